@@ -1,0 +1,53 @@
+#include "app/Game.h"
+
+namespace qv {
+
+// Forwards to the backend's device but answers the language from --lang.
+class Game::LanguageDevice final : public IDevice {
+public:
+    LanguageDevice(IDevice& inner, std::optional<std::string> lang, std::string dataDir)
+        : inner_(inner), lang_(std::move(lang)), dataDir_(std::move(dataDir)) {}
+    std::string SystemLanguage() override { return lang_ ? *lang_ : inner_.SystemLanguage(); }
+    void SetOrientation(Orientation o) override { inner_.SetOrientation(o); }
+    Vec2 ScreenSize() override { return inner_.ScreenSize(); }
+    void OpenUrl(const std::string& url) override { inner_.OpenUrl(url); }
+    std::string PersistentDataPath() override { return dataDir_; }
+    void CaptureScreen(const std::string& file) override { inner_.CaptureScreen(file); }
+    void Share(const std::string& t, const std::string& u, const std::string& i) override { inner_.Share(t, u, i); }
+    void SetDisplayLanguage(const std::string& code) override { inner_.SetDisplayLanguage(code); }
+
+private:
+    IDevice& inner_;
+    std::optional<std::string> lang_;
+    std::string dataDir_;
+};
+
+Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
+    : backend_(backend), resources_(DefaultResourceRoots()), prefs_(config.dataDir) {
+    device_ = std::make_unique<LanguageDevice>(backend.device(), config.language, config.dataDir.string());
+    engine_ = std::make_unique<Engine>(
+        Services{resources_, prefs_, backend.audio(), http, *device_, backend.ads(), backend.rewardedVideo()},
+        config.seed);
+}
+
+Game::~Game() { engine_.reset(); }
+
+void Game::Boot() {
+    RegisterScenes(*engine_);
+    engine_->scenes().LoadScene("Title");
+    engine_->scenes().ApplyPending();
+}
+
+bool Game::Step(float dt) {
+    if (!backend_.PumpEvents(*engine_)) return false;
+    engine_->Frame(dt, backend_.Now());
+    backend_.Present(*engine_);
+    return true;
+}
+
+void Game::Quit() {
+    engine_->Quit();
+    prefs_.Flush();
+}
+
+}  // namespace qv

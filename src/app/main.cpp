@@ -1,0 +1,137 @@
+// quorvane: the game. Parses the command line, picks a backend and runs the
+// frame loop. The one top-level catch of the program is here.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <random>
+
+#include "app/Game.h"
+#include "platform/Http.h"
+#include "platform/Log.h"
+#include "platform/headless/Headless.h"
+#ifdef QV_HAVE_SDL
+#include "platform/sdl/SdlBackend.h"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::string dataDir;
+    std::optional<std::string> lang;
+    std::optional<std::uint64_t> seed;
+    std::string screenshot;
+};
+
+constexpr float kHeadlessFps = 48.0f;
+
+int RunHeadless(const Options& o, const qv::GameConfig& config) {
+    qv::HeadlessBackend backend;
+    auto http = qv::MakeCurlHttpClient();
+    qv::Game game(config, backend, *http);
+    game.Boot();
+    const long frames = o.frames ? *o.frames : static_cast<long>(*o.seconds * kHeadlessFps + 0.5);
+    const float dt = 1.0f / kHeadlessFps;
+    for (long i = 0; i < frames; ++i) {
+        backend.now += dt;
+        game.Step(dt);
+    }
+    game.Quit();
+    return 0;
+}
+
+#ifdef QV_HAVE_SDL
+int RunWindowed(const Options& o, const qv::GameConfig& config) {
+    if (std::string why = qv::SdlNoDisplayReason(); !why.empty()) {
+        std::cerr << "quorvane: no display: " << why << "\n";
+        return 1;
+    }
+    qv::FileResources resources(qv::DefaultResourceRoots());
+    qv::SdlOptions so;
+    so.resources = &resources;
+    so.dataDir = config.dataDir.string();
+    auto backend = qv::MakeSdlBackend(so);
+    auto http = qv::MakeCurlHttpClient();
+    qv::Game game(config, *backend, *http);
+    game.Boot();
+    auto& engine = game.engine();
+    std::uint64_t captureFrame = 0;
+    double last = backend->Now();
+    for (;;) {
+        const double now = backend->Now();
+        // A long stall (a dragged window, a debugger) counts as a tenth of a second.
+        const float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
+        last = now;
+        if (!game.Step(dt)) break;
+        if (!o.screenshot.empty()) {
+            const auto frame = engine.time().frameCount;
+            if (captureFrame == 0 && frame >= 2 && !engine.scenes().ActiveScene().empty()) {
+                engine.device().CaptureScreen(o.screenshot);  // served by the next Present
+                captureFrame = frame;
+            } else if (captureFrame != 0 && frame > captureFrame) {
+                break;
+            }
+        }
+        if (o.frames && static_cast<long>(engine.time().frameCount) >= *o.frames) break;
+        if (o.seconds && engine.time().time >= *o.seconds) break;
+        backend->Pace(engine.time().targetFrameRate);
+    }
+    game.Quit();
+    return 0;
+}
+#endif
+
+int RunMain(int argc, char** argv) {
+    Options o;
+    CLI::App app{"Quorvane: a clicker RPG"};
+    app.add_flag("--headless", o.headless, "Run without a window (simulations, tests)");
+    app.add_option("--seconds", o.seconds, "Run this many seconds of game time, then quit")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+    app.add_option("--data-dir", o.dataDir, "Folder of the saved record (default: the XDG data folder)");
+    app.add_option("--lang", o.lang, "Display language instead of the system's")
+        ->check(CLI::IsMember({"ja", "en", "zh", "ko"}));
+    app.add_option("--seed", o.seed, "Seed of the random numbers");
+    app.add_option("--screenshot", o.screenshot, "Write the first shown frame to this PNG file, then quit");
+    try {
+        app.parse(argc, argv);
+        if (o.headless && !o.seconds && !o.frames)
+            throw CLI::ValidationError("--headless needs --seconds or --frames");
+        if (o.headless && !o.screenshot.empty())
+            throw CLI::ValidationError("--screenshot needs the window; drop --headless");
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "quorvane: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+
+    qv::GameConfig config;
+    config.dataDir = o.dataDir.empty() ? qv::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    config.language = o.lang;
+    config.seed = o.seed ? *o.seed : std::random_device{}();
+    if (o.headless) return RunHeadless(o, config);
+#ifdef QV_HAVE_SDL
+    return RunWindowed(o, config);
+#else
+    std::cerr << "quorvane: this build has no window; use --headless\n";
+    return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvane: fatal: " << e.what() << "\n";
+        return 1;
+    }
+}

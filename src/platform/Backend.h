@@ -1,0 +1,34 @@
+#pragma once
+// A backend provides what the engine cannot do by itself: input, drawing,
+// sound output, the device and the ad services. The game cannot tell the
+// headless backend from the SDL one.
+#include <memory>
+
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+
+namespace qv {
+
+class Engine;
+
+class IBackend {
+public:
+    virtual ~IBackend() = default;
+    virtual IAudio& audio() = 0;
+    virtual IDevice& device() = 0;
+    virtual IAdService& ads() = 0;
+    virtual IRewardedVideo& rewardedVideo() = 0;
+
+    // Feeds input and lifecycle events (pause, resume) into the engine.
+    // Returns false once the user asked to quit (window closed, ESC).
+    virtual bool PumpEvents(Engine& engine) = 0;
+    // Draws the finished frame and serves pending screen captures.
+    virtual void Present(Engine& engine) = 0;
+    // Wall-clock seconds since the backend started.
+    virtual double Now() = 0;
+    // Sleeps so that frames come at most targetFps per second.
+    virtual void Pace(int targetFps) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,217 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/Layout.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+Engine::Engine(Services services, std::uint64_t seed)
+    : s_(services), routines_(&clock_.time), random_(seed), physics_(MakeBox2DPhysics()),
+      scenes_(std::make_unique<SceneManager>(*this)) {}
+
+Engine::~Engine() { scenes_.reset(); }
+
+void Engine::RegisterComponent(Component* c) { components_.push_back(c); }
+
+void Engine::UnregisterComponent(Component* c) {
+    routines_.StopAll(c);
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) {
+        *it = nullptr;  // compacted after the update loop, which may be iterating
+        componentsDirty_ = true;
+    }
+}
+
+void Engine::NodeGone(Node* n) {
+    tweens_.Kill(n);
+    if (pressTarget_ == n) pressTarget_ = nullptr;
+    if (focusedInput_ == n) focusedInput_ = nullptr;
+}
+
+void Engine::PushTouch(TouchPhase phase, Vec2 pos) { touchQueue_.push_back({phase, pos}); }
+void Engine::PushText(const std::string& utf8) { textQueue_.push_back(utf8); }
+void Engine::PushTextCommit() { commitQueued_ = true; }
+
+std::vector<Node*> Engine::DrawList() const {
+    std::vector<Node*> list;
+    for (Node* root : scenes_->Roots())
+        for (const auto& c : root->children()) list.push_back(c.get());
+    std::stable_sort(list.begin(), list.end(), [](Node* a, Node* b) { return a->sortOrder < b->sortOrder; });
+    return list;
+}
+
+namespace {
+Node* HitNode(Node& n, Vec2 p, const Camera& cam) {
+    if (!n.active || n.IsDestroyed()) return nullptr;
+    // Children draw over their parent, later siblings over earlier ones.
+    for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
+        if (Node* hit = HitNode(**it, p, cam)) return hit;
+    if ((n.button || n.raycastTarget || n.input) && n.WorldRect().Contains(p)) return &n;
+    return nullptr;
+}
+}  // namespace
+
+Node* Engine::HitTest(Vec2 pos) const {
+    auto list = DrawList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const Vec2 p = (*it)->worldSpace ? camera_.ScreenToWorld(pos) : pos;
+        if (Node* hit = HitNode(**it, p, camera_)) return hit;
+    }
+    return nullptr;
+}
+
+Node* Engine::Find(const std::string& path) const {
+    for (Node* root : scenes_->Roots())
+        if (Node* n = root->Find(path)) return n;
+    return nullptr;
+}
+
+bool Engine::Press(const std::string& path) {
+    Node* n = Find(path);
+    if (!n || !n->ActiveInHierarchy()) return false;
+    const Vec2 c = n->WorldRect().Center();
+    if (HitTest(c) != n) return false;
+    PushTouch(TouchPhase::Down, c);
+    PushTouch(TouchPhase::Up, c);
+    return true;
+}
+
+Node* Engine::Instantiate(const std::string& templatePath, Node& parent) {
+    const Json* t = s_.resources.Template(templatePath);
+    if (!t) return nullptr;
+    return &BuildLayout(*t, parent, s_.resources);
+}
+
+void Engine::ProcessInput() {
+    touch_.began = touch_.ended = false;
+    for (const auto& e : touchQueue_) {
+        touch_.position = e.pos;
+        switch (e.phase) {
+            case TouchPhase::Down: {
+                touch_.down = touch_.began = true;
+                pressTarget_ = HitTest(e.pos);
+                touch_.overInterface = pressTarget_ != nullptr;
+                if (focusedInput_ && focusedInput_ != pressTarget_) {
+                    focusedInput_->input->focused = false;
+                    if (focusedInput_->input->onEndEdit) focusedInput_->input->onEndEdit(focusedInput_->input->text);
+                    focusedInput_ = nullptr;
+                }
+                break;
+            }
+            case TouchPhase::Move: break;
+            case TouchPhase::Up: {
+                touch_.down = false;
+                touch_.ended = true;
+                Node* target = std::exchange(pressTarget_, nullptr);
+                // A press counts when the finger lifts on the node it went down on.
+                if (target && HitTest(e.pos) == target && target->ActiveInHierarchy()) {
+                    if (target->input) {
+                        focusedInput_ = target;
+                        target->input->focused = true;
+                    } else if (target->button && target->button->pressable && target->button->onPress) {
+                        auto fn = target->button->onPress;  // the handler may destroy its own button
+                        fn();
+                    }
+                }
+                break;
+            }
+        }
+    }
+    touchQueue_.clear();
+    if (focusedInput_) {
+        auto& in = *focusedInput_->input;
+        for (const auto& t : textQueue_) {
+            // maxLength counts code points, not bytes
+            for (size_t i = 0; i < t.size();) {
+                size_t len = 1;
+                const auto c = static_cast<unsigned char>(t[i]);
+                if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+                size_t points = 0;
+                for (unsigned char ch : in.text) points += (ch & 0xC0) != 0x80;
+                if (static_cast<int>(points) >= in.maxLength) break;
+                in.text.append(t, i, len);
+                i += len;
+            }
+        }
+        if (commitQueued_) {
+            in.focused = false;
+            Node* n = std::exchange(focusedInput_, nullptr);
+            if (n->input->onEndEdit) n->input->onEndEdit(n->input->text);
+        }
+    }
+    textQueue_.clear();
+    commitQueued_ = false;
+}
+
+void Engine::UpdateComponents(float dt) {
+    // Components added during the loop first update next frame.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || c->dead_ || !c->node().ActiveInHierarchy()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!components_[i]) continue;
+        }
+        c->Update(dt);
+    }
+}
+
+void Engine::FixedSteps(float dt) {
+    fixedAccumulator_ += dt;
+    // At most a few steps per frame, so a long stall never snowballs.
+    int steps = 0;
+    while (fixedAccumulator_ >= clock_.fixedDeltaTime && steps < 5) {
+        fixedAccumulator_ -= clock_.fixedDeltaTime;
+        ++steps;
+        physics_->Step(clock_.fixedDeltaTime);
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && !c->dead_ && c->node().ActiveInHierarchy()) c->FixedUpdate(clock_.fixedDeltaTime);
+        }
+    }
+    if (steps == 5) fixedAccumulator_ = 0;
+}
+
+void Engine::Frame(float dt, double realNow) {
+    clock_.deltaTime = dt;
+    clock_.time += dt;
+    clock_.realtimeSinceStartup = realNow;
+    ++clock_.frameCount;
+
+    ProcessInput();
+    UpdateComponents(dt);
+    FixedSteps(dt);
+    routines_.Tick();
+    tweens_.Tick(dt);
+    s_.http.Poll();
+    s_.audio.Update(dt);
+
+    for (Node* root : scenes_->Roots()) root->SweepDestroyed();
+    if (componentsDirty_) {
+        std::erase(components_, nullptr);
+        componentsDirty_ = false;
+    }
+    scenes_->ApplyPending();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    const auto snapshot = components_;
+    for (Component* c : snapshot)
+        if (c && !c->dead_) c->OnApplicationPause(paused);
+}
+
+void Engine::Quit() {
+    const auto snapshot = components_;
+    for (Component* c : snapshot)
+        if (c && !c->dead_) c->OnApplicationQuit();
+}
+
+}  // namespace qv

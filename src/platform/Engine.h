@@ -1,0 +1,136 @@
+#pragma once
+// The engine: owns the node tree's scenes, the frame clock, routines, tweens,
+// input routing and the services the backend provides. One frame is
+// Frame(dt): input, component updates, physics steps, routines, tweens, HTTP
+// delivery, then the sweep of destroyed nodes and, between frames, scene loads.
+// Drawing is the backend's business and happens after Frame returns.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Ads.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/Http.h"
+#include "platform/Input.h"
+#include "platform/Json.h"
+#include "platform/Node.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+
+namespace qv {
+
+struct FrameClock {
+    float deltaTime = 0;               // game seconds of the last frame
+    double time = 0;                   // game seconds since start
+    double realtimeSinceStartup = 0;   // wall seconds since start (the backend's clock)
+    float fixedDeltaTime = 0.02f;      // physics step
+    int targetFrameRate = 60;
+    std::uint64_t frameCount = 0;
+};
+
+// What a backend lends the engine. Every reference must outlive the engine.
+struct Services {
+    IResources& resources;
+    IPreferenceStore& prefs;
+    IAudio& audio;
+    IHttpClient& http;
+    IDevice& device;
+    IAdService& ads;
+    IRewardedVideo& rewardedVideo;
+};
+
+class Engine {
+public:
+    Engine(Services services, std::uint64_t seed);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    FrameClock& time() { return clock_; }
+    SceneManager& scenes() { return *scenes_; }
+    RoutineRunner& routines() { return routines_; }
+    TweenRunner& tweens() { return tweens_; }
+    Random& random() { return random_; }
+    IPhysics2D& physics() { return *physics_; }
+    Camera& camera() { return camera_; }
+    const TouchState& touch() const { return touch_; }
+    IResources& resources() { return s_.resources; }
+    IPreferenceStore& prefs() { return s_.prefs; }
+    IAudio& audio() { return s_.audio; }
+    IHttpClient& http() { return s_.http; }
+    IDevice& device() { return s_.device; }
+    IAdService& ads() { return s_.ads; }
+    IRewardedVideo& rewardedVideo() { return s_.rewardedVideo; }
+
+    // Runs one frame of dt game seconds; realNow is the backend's wall clock.
+    void Frame(float dt, double realNow);
+
+    // Input from the backend, in design pixels, applied at the start of the next frame.
+    enum class TouchPhase { Down, Move, Up };
+    void PushTouch(TouchPhase phase, Vec2 pos);
+    void PushText(const std::string& utf8);  // typed into the focused text input
+    void PushTextCommit();                   // Enter: ends editing
+
+    // Scripted press for tests and tools: a touch down and up at the node's centre,
+    // routed by the same hit test as a finger. False when the node is missing,
+    // inactive, or something else would take the touch.
+    bool Press(const std::string& path);
+    // The node a touch at pos would press (topmost button or raycast target).
+    Node* HitTest(Vec2 pos) const;
+
+    // Looks a node up by path in every loaded root ("Canvas/Footer/Button0").
+    Node* Find(const std::string& path) const;
+
+    // Builds a node from a template resource under parent; nullptr (logged) when missing.
+    Node* Instantiate(const std::string& templatePath, Node& parent);
+
+    // Lifecycle broadcast to every live component.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    void Quit();
+
+    // Top-level nodes in draw order (children of every root, stable by sortOrder).
+    std::vector<Node*> DrawList() const;
+
+    // Engine-internal bookkeeping, called by Node.
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void NodeGone(Node* n);
+
+private:
+    struct TouchEvent {
+        TouchPhase phase;
+        Vec2 pos;
+    };
+    void ProcessInput();
+    void UpdateComponents(float dt);
+    void FixedSteps(float dt);
+
+    Services s_;
+    FrameClock clock_;
+    RoutineRunner routines_;
+    TweenRunner tweens_;
+    Random random_;
+    std::unique_ptr<IPhysics2D> physics_;
+    Camera camera_;
+    TouchState touch_;
+    std::vector<TouchEvent> touchQueue_;
+    std::vector<std::string> textQueue_;
+    bool commitQueued_ = false;
+    Node* pressTarget_ = nullptr;
+    Node* focusedInput_ = nullptr;
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+    double fixedAccumulator_ = 0;
+    bool paused_ = false;
+    std::unique_ptr<SceneManager> scenes_;  // last: its nodes are torn down first
+};
+
+}  // namespace qv

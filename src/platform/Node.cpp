@@ -1,0 +1,153 @@
+#include "platform/Node.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace qv {
+
+Component::~Component() = default;
+
+Engine& Component::engine() const { return node_->engine(); }
+
+Node::Node(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {}
+
+Node::~Node() {
+    // Components go before children, mirroring creation; each says goodbye once.
+    for (auto& c : components_) {
+        if (!c->dead_) {
+            c->dead_ = true;
+            c->OnDestroy();
+        }
+        engine_->UnregisterComponent(c.get());
+    }
+    components_.clear();
+    children_.clear();
+    engine_->NodeGone(this);
+}
+
+Node& Node::AddChild(std::string childName) {
+    auto child = std::make_unique<Node>(engine_, std::move(childName));
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+void Node::SetParent(Node& newParent) {
+    if (!parent_ || parent_ == &newParent) return;
+    for (Node* p = &newParent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    auto& sibs = parent_->children_;
+    auto it = std::find_if(sibs.begin(), sibs.end(), [this](const auto& c) { return c.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    sibs.erase(it);
+    parent_ = &newParent;
+    newParent.children_.push_back(std::move(self));
+    if (doomed_ || doomedBelow_)
+        for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
+}
+
+int Node::SiblingIndex() const {
+    if (!parent_) return 0;
+    const auto& sibs = parent_->children_;
+    for (size_t i = 0; i < sibs.size(); ++i)
+        if (sibs[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sibs = parent_->children_;
+    const int from = SiblingIndex();
+    index = std::clamp(index, 0, static_cast<int>(sibs.size()) - 1);
+    auto self = std::move(sibs[from]);
+    sibs.erase(sibs.begin() + from);
+    sibs.insert(sibs.begin() + index, std::move(self));
+}
+
+Node* Node::ChildByName(std::string_view childName) const {
+    for (const auto& c : children_)
+        if (c->name == childName) return c.get();
+    return nullptr;
+}
+
+Node* Node::Find(std::string_view path) {
+    Node* cur = this;
+    while (cur && !path.empty()) {
+        const size_t slash = path.find('/');
+        cur = cur->ChildByName(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return cur;
+}
+
+std::string Node::Path() const {
+    std::vector<const Node*> chain;
+    for (const Node* n = this; n && n->parent_; n = n->parent_) chain.push_back(n);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty()) out.push_back('/');
+        out += (*it)->name;
+    }
+    return out;
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active || n->doomed_) return false;
+    return true;
+}
+
+void Node::MarkSubtree() {
+    doomed_ = true;
+    for (auto& c : components_) engine_->routines().StopAll(c.get());
+    for (auto& ch : children_) ch->MarkSubtree();
+}
+
+void Node::Destroy() {
+    if (doomed_) return;
+    MarkSubtree();
+    for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
+}
+
+void Node::SweepDestroyed() {
+    if (!doomedBelow_) return;
+    doomedBelow_ = false;
+    // Moving the doomed children out first keeps the tree consistent while their
+    // OnDestroy handlers run.
+    std::vector<std::unique_ptr<Node>> gone;
+    for (auto it = children_.begin(); it != children_.end();) {
+        if ((*it)->doomed_) {
+            gone.push_back(std::move(*it));
+            it = children_.erase(it);
+        } else {
+            (*it)->SweepDestroyed();
+            ++it;
+        }
+    }
+    gone.clear();
+}
+
+Transform Node::WorldTransform() const {
+    Transform t;
+    if (parent_) t = parent_->WorldTransform();
+    // Local point p maps to: pos + size/2 + scale * (p - size/2), in the parent's space.
+    const Vec2 half = size * 0.5f;
+    Transform local{pos + half - half * scale, scale};
+    return {t.Apply(local.offset), t.scale * local.scale};
+}
+
+Rect Node::WorldRect() const {
+    const Transform t = WorldTransform();
+    Vec2 a = t.Apply({0, 0});
+    Vec2 b = t.Apply(size);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+void Node::Attach(std::unique_ptr<Component> c) {
+    c->node_ = this;
+    engine_->RegisterComponent(c.get());
+    components_.push_back(std::move(c));
+}
+
+}  // namespace qv

@@ -1,0 +1,177 @@
+#pragma once
+// The node tree: every on-screen object is a Node with a name, an active flag,
+// a rectangle in its parent's space, optional widgets and optional components.
+// Destroy() is deferred: the node stays valid (but inactive for input and
+// updates) until the engine sweeps destroyed nodes at the end of the frame, so
+// nothing is freed while someone iterates over it.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace qv {
+
+class Engine;
+class Node;
+
+struct ImageWidget {
+    enum class Fill { None, Horizontal, Vertical };
+    std::string sprite;       // resource path; empty draws a flat rectangle of `color`
+    Color color{};            // tint (multiplies the sprite)
+    Fill fillMethod = Fill::None;
+    float fillAmount = 1.0f;  // 0..1, for bars and cool-down covers
+    int slice = 0;            // nine-slice border in source pixels; 0 stretches
+    bool preserveAspect = false;
+};
+
+struct TextWidget {
+    enum class Align { Left, Center, Right };
+    std::string content;
+    Color color{};
+    Color outlineColor{0, 0, 0, 255};
+    int outlineWidth = 0;  // pixels at design resolution; 0 = none
+    int fontSize = 36;
+    bool bold = false;
+    Align align = Align::Center;
+};
+
+struct ButtonWidget {
+    bool pressable = true;  // a button that is not pressable still catches the touch
+    std::function<void()> onPress;
+};
+
+struct TextInputWidget {
+    std::string text;
+    std::string placeholder;
+    int maxLength = 16;
+    bool focused = false;
+    std::function<void(const std::string&)> onEndEdit;
+};
+
+// An affine map from a node's local space to screen (design pixels).
+struct Transform {
+    Vec2 offset{};
+    Vec2 scale{1, 1};
+    Vec2 Apply(Vec2 p) const { return offset + p * scale; }
+};
+
+// Behaviour attached to a node. The engine calls Start once before the first
+// Update, Update once per frame while the node is active in the hierarchy,
+// FixedUpdate once per physics step, and OnDestroy when the node is swept.
+// A component's routines stop when it is destroyed.
+class Component {
+public:
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Node& node() const { return *node_; }
+    Engine& engine() const;
+
+    virtual void Start() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void FixedUpdate(float /*dt*/) {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class Node;
+    friend class Engine;
+    Node* node_ = nullptr;
+    bool started_ = false;
+    bool dead_ = false;
+};
+
+class Node {
+public:
+    Node(Engine* engine, std::string name);
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    std::string name;
+    std::string tag;
+    bool active = true;
+    Vec2 pos{};          // top-left in the parent's space
+    Vec2 size{};
+    Vec2 scale{1, 1};    // about the node's own centre; applies to children too
+    bool worldSpace = false;  // top-level only: drawn through the camera (field maps)
+    int sortOrder = 0;        // top-level only: higher draws later and is hit first
+
+    std::optional<ImageWidget> image;
+    std::optional<TextWidget> text;
+    std::optional<ButtonWidget> button;
+    std::optional<TextInputWidget> input;
+    bool raycastTarget = false;  // catches touches without being a button (dimmed backgrounds)
+
+    Engine& engine() const { return *engine_; }
+    Node* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+
+    Node& AddChild(std::string childName);
+    // Moves this node under newParent (at the end), keeping its local layout.
+    void SetParent(Node& newParent);
+    // Index among siblings; SetSiblingIndex moves it (0 = first = drawn first).
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+
+    // "A/B/C" relative to this node; nullptr when any step is missing. Destroyed
+    // nodes are still found until swept.
+    Node* Find(std::string_view path);
+    Node* ChildByName(std::string_view childName) const;
+    std::string Path() const;  // names from the top-level node down, joined by '/'
+
+    bool ActiveInHierarchy() const;
+    bool IsDestroyed() const { return doomed_; }
+    void SetActive(bool on) { active = on; }
+
+    // Marks this node and its subtree for removal at the end of the frame.
+    void Destroy();
+
+    Transform WorldTransform() const;
+    Rect WorldRect() const;
+
+    template <class T, class... A> T& AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T> T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (const auto& ch : children_)
+            if (auto* t = ch->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Removes children marked by Destroy(); called by the engine between frames.
+    void SweepDestroyed();
+
+private:
+    void Attach(std::unique_ptr<Component> c);
+    void MarkSubtree();
+
+    Engine* engine_;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool doomed_ = false;
+    bool doomedBelow_ = false;  // some descendant awaits the sweep
+};
+
+}  // namespace qv

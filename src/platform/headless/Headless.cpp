@@ -1,0 +1,73 @@
+#include "platform/headless/Headless.h"
+
+#include <fstream>
+
+namespace qv {
+
+// Without a length resolver every clip lasts half a second.
+static double WavSeconds(const std::string&) { return 0.5; }
+
+class HeadlessChannel final : public IAudioChannel {
+public:
+    explicit HeadlessChannel(HeadlessAudio& a) : audio_(a) {}
+    void SetClip(const std::string& clip) override {
+        clip_ = clip;
+        if (clip.empty()) endsAt_ = -1;
+    }
+    const std::string& Clip() const override { return clip_; }
+    void SetLoop(bool loop) override { loop_ = loop; }
+    void SetMute(bool mute) override { mute_ = mute; }
+    bool Mute() const override { return mute_; }
+    void SetVolume(float v) override { volume_ = v; }
+    float Volume() const override { return volume_; }
+    void Play() override {
+        if (clip_.empty()) return;
+        audio_.played_.push_back({clip_, audio_.now_});
+        const double len = audio_.length_ ? audio_.length_(clip_) : WavSeconds(clip_);
+        endsAt_ = loop_ ? 1e300 : audio_.now_ + len;
+    }
+    void Stop() override { endsAt_ = -1; }
+    bool IsPlaying() const override { return !clip_.empty() && audio_.now_ < endsAt_; }
+
+private:
+    HeadlessAudio& audio_;
+    std::string clip_;
+    bool loop_ = false, mute_ = false;
+    float volume_ = 1;
+    double endsAt_ = -1;
+};
+
+std::unique_ptr<IAudioChannel> HeadlessAudio::CreateChannel(Kind kind) {
+    auto ch = std::make_unique<HeadlessChannel>(*this);
+    if (kind == Kind::Music) ch->SetLoop(true);
+    return ch;
+}
+
+void FakeHttpClient::Enqueue(Request r, HttpCallback done) {
+    log_.push_back(r);
+    queue_.emplace_back(std::move(r), std::move(done));
+}
+
+void FakeHttpClient::Get(const std::string& url, HttpCallback done) { Enqueue({"GET", url, ""}, std::move(done)); }
+
+void FakeHttpClient::PostForm(const std::string& url, const FormFields& fields, HttpCallback done) {
+    Enqueue({"POST", url, EncodeForm(fields)}, std::move(done));
+}
+
+void FakeHttpClient::Poll() {
+    // Only what was asked before this poll is answered now; callbacks may ask again.
+    auto due = std::move(queue_);
+    queue_.clear();
+    for (auto& [req, done] : due) {
+        HttpResponse res;
+        if (handler_) {
+            res = handler_(req);
+        } else {
+            res.transportError = true;
+            res.error = "offline";
+        }
+        if (done) done(res);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#include "services/TitleMaster.h"
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+void TitleText::Start() {
+    if (titleText && titleText->text) titleText->text->content = "Quorvane";
+}
+
+void TitleMaster::Start() {
+    sousu_ = engine().audio().CreateChannel(IAudio::Kind::Effect);
+    sousu_->SetClip(sousuClip);
+}
+
+void TitleMaster::OpenGameScene() {
+    if (loadCanvas) loadCanvas->SetActive(true);
+    if (sousu_) sousu_->Play();
+    engine().scenes().LoadSceneAsync("Load");
+}
+
+void TitleMaster::PressPrapori() {
+    if (praporiPanel) praporiPanel->SetActive(true);
+}
+
+void TitleMaster::ClosePrapori() {
+    if (praporiPanel) praporiPanel->SetActive(false);
+}
+
+void BuildTitleScene(Node& root) {
+    Engine& engine = root.engine();
+    Node* canvas = engine.Instantiate("Layout/Title", root);
+    if (!canvas) {
+        Log::Error("the title layout is missing; the title scene is empty");
+        return;
+    }
+    auto& text = canvas->AddComponent<TitleText>();
+    text.titleText = canvas->Find("TitleText");
+    auto& master = canvas->AddComponent<TitleMaster>();
+    master.loadCanvas = canvas->Find("LoadCanvas");
+    master.praporiPanel = canvas->Find("PraporiPanel");
+    auto bind = [canvas](const char* path, std::function<void()> fn) {
+        if (Node* n = canvas->Find(path); n && n->button) n->button->onPress = std::move(fn);
+        else Log::Warn("title layout has no button {}", path);
+    };
+    bind("StartButton", [&master] { master.OpenGameScene(); });
+    bind("PraporiButton", [&master] { master.PressPrapori(); });
+    bind("PraporiPanel/CloseButton", [&master] { master.ClosePrapori(); });
+}
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// A bare engine on the headless backend with resources from the given roots.
+#include <filesystem>
+
+#include "platform/Engine.h"
+#include "platform/headless/Headless.h"
+
+namespace qv::test {
+
+struct EngineFixture {
+    explicit EngineFixture(std::vector<std::filesystem::path> roots = DefaultResourceRoots(),
+                           std::filesystem::path prefsDir = std::filesystem::temp_directory_path() / "qv-engine-test")
+        : resources(std::move(roots)), prefs(std::move(prefsDir)),
+          engine(Services{resources, prefs, backend.audioImpl, http, backend.deviceImpl, backend.adsImpl,
+                          backend.adsImpl},
+                 7) {}
+
+    // Steps n frames of dt game seconds.
+    void Step(int n = 1, float dt = 1.0f / 48) {
+        for (int i = 0; i < n; ++i) {
+            backend.now += dt;
+            engine.Frame(dt, backend.now);
+        }
+    }
+
+    HeadlessBackend backend;
+    FakeHttpClient http;
+    FileResources resources;
+    FilePreferenceStore prefs;
+    Engine engine;
+};
+
+}  // namespace qv::test

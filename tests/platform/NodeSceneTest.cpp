@@ -1,0 +1,171 @@
+// The node tree, layouts, hit testing and scene changes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "EngineFixture.h"
+#include "platform/Layout.h"
+
+namespace qv {
+namespace {
+namespace fs = std::filesystem;
+
+// A resource root with one popup template in it.
+fs::path TemplateRoot() {
+    fs::path root = fs::temp_directory_path() / "qv-node-test";
+    fs::create_directories(root / "Effect");
+    std::ofstream(root / "Effect/Popup.json") << R"({
+      "name": "Popup", "size": [900, 1600], "raycast": true,
+      "children": [
+        {"name": "Panel", "center": [450, 800], "size": [600, 400], "scale": [1, 1],
+         "children": [
+           {"name": "Ok", "pos": [100, 300], "size": [200, 80], "button": {"pressable": true},
+            "children": [{"name": "Label", "size": [200, 80], "text": {"content": "OK", "fontSize": 40}}]},
+           {"name": "Locked", "pos": [350, 300], "size": [200, 80], "button": {"pressable": false}}
+         ]},
+        {"name": "Bad", "size": "oops", "text": {"color": "red"}}
+      ]})";
+    return root;
+}
+
+struct Counter : Component {};
+
+TEST(Node, TemplateBuildsTreeFoundByPath) {
+    test::EngineFixture f({TemplateRoot()});
+    Node& root = f.engine.scenes().Persistent();
+    Node* popup = f.engine.Instantiate("Effect/Popup", root);
+    ASSERT_NE(popup, nullptr);
+    Node* label = f.engine.Find("Popup/Panel/Ok/Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text->content, "OK");
+    EXPECT_EQ(label->Path(), "Popup/Panel/Ok/Label");
+    // "center" places the panel's middle; children are relative to its top-left.
+    EXPECT_EQ(f.engine.Find("Popup/Panel")->pos, (Vec2{150, 600}));
+    Rect ok = f.engine.Find("Popup/Panel/Ok")->WorldRect();
+    EXPECT_FLOAT_EQ(ok.x, 250);
+    EXPECT_FLOAT_EQ(ok.y, 900);
+    // A key of the wrong type keeps its default instead of failing the build.
+    Node* bad = f.engine.Find("Popup/Bad");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->size, (Vec2{0, 0}));
+    EXPECT_EQ(f.engine.Find("Popup/Nope"), nullptr);
+    EXPECT_EQ(f.engine.Instantiate("Effect/Missing", root), nullptr);
+}
+
+TEST(Node, ScaleAboutCentreCarriesChildren) {
+    test::EngineFixture f({TemplateRoot()});
+    f.engine.Instantiate("Effect/Popup", f.engine.scenes().Persistent());
+    Node* panel = f.engine.Find("Popup/Panel");
+    panel->scale = {0.5f, 0.5f};
+    Rect r = panel->WorldRect();
+    EXPECT_FLOAT_EQ(r.x, 300);
+    EXPECT_FLOAT_EQ(r.w, 300);
+    Rect ok = f.engine.Find("Popup/Panel/Ok")->WorldRect();
+    EXPECT_FLOAT_EQ(ok.x, 300 + 100 * 0.5f);
+    EXPECT_FLOAT_EQ(ok.w, 100);
+}
+
+TEST(Node, PressesGoToTheTopmostTargetOnly) {
+    test::EngineFixture f({TemplateRoot()});
+    f.engine.Instantiate("Effect/Popup", f.engine.scenes().Persistent());
+    int ok = 0, locked = 0;
+    f.engine.Find("Popup/Panel/Ok")->button->onPress = [&] { ++ok; };
+    f.engine.Find("Popup/Panel/Locked")->button->onPress = [&] { ++locked; };
+
+    ASSERT_TRUE(f.engine.Press("Popup/Panel/Ok"));
+    f.Step();
+    EXPECT_EQ(ok, 1);
+    // Not pressable: it takes the touch but does nothing.
+    ASSERT_TRUE(f.engine.Press("Popup/Panel/Locked"));
+    f.Step();
+    EXPECT_EQ(locked, 0);
+    // Elsewhere the full-screen raycast target catches the touch.
+    EXPECT_EQ(f.engine.HitTest({10, 10}), f.engine.Find("Popup"));
+
+    // A cover added later lies on top and takes every touch.
+    Node& cover = f.engine.scenes().Persistent().AddChild("Cover");
+    cover.size = {900, 1600};
+    cover.raycastTarget = true;
+    EXPECT_FALSE(f.engine.Press("Popup/Panel/Ok"));
+    cover.SetActive(false);
+    EXPECT_TRUE(f.engine.Press("Popup/Panel/Ok"));
+    f.Step();
+    EXPECT_EQ(ok, 2);
+
+    // A finger that slides off the button before lifting presses nothing.
+    const Vec2 c = f.engine.Find("Popup/Panel/Ok")->WorldRect().Center();
+    f.engine.PushTouch(Engine::TouchPhase::Down, c);
+    f.engine.PushTouch(Engine::TouchPhase::Up, {10, 10});
+    f.Step();
+    EXPECT_EQ(ok, 2);
+}
+
+TEST(Node, DestroyIsDeferredToTheEndOfTheFrame) {
+    // A component that destroys its siblings while the update loop runs over
+    // them: they are skipped from then on, stay valid, and go at the sweep.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    struct Killer : Component {
+        void Update(float) override {
+            for (const auto& c : node().parent()->children())
+                if (c.get() != &node()) c->Destroy();
+            survivors = node().parent()->children().size();
+        }
+        size_t survivors = 0;
+    };
+    auto& killer = root.AddChild("killer").AddComponent<Killer>();
+    int updates = 0, destroyed = 0;
+    struct Victim : Component {
+        int* updates;
+        int* destroyed;
+        Victim(int* u, int* d) : updates(u), destroyed(d) {}
+        void Update(float) override { ++*updates; }
+        void OnDestroy() override { ++*destroyed; }
+    };
+    for (int i = 0; i < 4; ++i) root.AddChild("v" + std::to_string(i)).AddComponent<Victim>(&updates, &destroyed);
+    f.Step();
+    EXPECT_EQ(killer.survivors, 5u);  // nothing was freed mid-frame
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(destroyed, 4);
+    ASSERT_EQ(root.children().size(), 1u);
+    EXPECT_EQ(root.children()[0]->name, "killer");
+}
+
+TEST(Scene, LoadsApplyBetweenFramesAndPersistentObjectsSurvive) {
+    test::EngineFixture f;
+    auto& scenes = f.engine.scenes();
+    Counter* inA = nullptr;
+    scenes.Register("A", [&](Node& root) {
+        inA = &root.AddChild("thing").AddComponent<Counter>();
+        root.AddChild("keeper").AddComponent<Counter>();
+    });
+    scenes.Register("B", [](Node& root) { root.AddChild("b"); });
+    std::vector<std::string> events;
+    scenes.sceneLoaded.Connect([&](const std::string& s) { events.push_back("loaded " + s); });
+    scenes.sceneUnloaded.Connect([&](const std::string& s) { events.push_back("unloaded " + s); });
+    scenes.activeSceneChanged.Connect(
+        [&](const std::string& a, const std::string& b) { events.push_back("active " + a + ">" + b); });
+
+    scenes.LoadScene("A");
+    EXPECT_FALSE(scenes.IsLoaded("A"));  // queued, not yet applied
+    f.Step();
+    ASSERT_TRUE(scenes.IsLoaded("A"));
+    Node* keeper = scenes.SceneRoot("A")->Find("keeper");
+    scenes.DontDestroyOnLoad(*keeper);
+
+    auto op = scenes.LoadSceneAsync("B");
+    f.Step();
+    EXPECT_FALSE(op->isDone);  // a background load takes one more frame
+    f.Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FALSE(scenes.IsLoaded("A"));
+    EXPECT_EQ(scenes.ActiveScene(), "B");
+    EXPECT_NE(f.engine.Find("keeper"), nullptr);
+    EXPECT_EQ(f.engine.Find("thing"), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded A", "active >A", "unloaded A", "loaded B", "active A>B"}));
+
+    EXPECT_FALSE(scenes.LoadScene("Nowhere")->isDone);
+}
+
+}  // namespace
+}  // namespace qv
