@@ -8,6 +8,7 @@
 namespace qv::test {
 
 struct EngineFixture {
+    virtual ~EngineFixture() = default;
     explicit EngineFixture(std::vector<std::filesystem::path> roots = DefaultResourceRoots(),
                            std::filesystem::path prefsDir = std::filesystem::temp_directory_path() / "qv-engine-test")
         : resources(std::move(roots)), prefs(std::move(prefsDir)),
