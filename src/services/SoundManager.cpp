@@ -9,7 +9,7 @@ SoundManager* SoundManager::s_instance = nullptr;
 
 namespace {
 // How many clips each list holds; the generator makes one file per index.
-constexpr int kBgmClips = 20, kSeClips = 13, kLongSeClips = 7, kOtherSeClips = 1;
+constexpr int kBgmClips = 23, kSeClips = 13, kLongSeClips = 7, kOtherSeClips = 1;
 
 std::vector<std::string> ClipList(const char* channel, int count) {
     std::vector<std::string> list;
