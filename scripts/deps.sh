@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libbox2d-dev libcpp-httplib-dev libssl-dev
   libsqlite3-dev libpqxx-dev zlib1g-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdg-utils
 )
 # Extra groups: "server-tests" for the PostgreSQL store's tests, "bench" for load tests.
 for group in "$@"; do

@@ -1,0 +1,196 @@
+#include "platform/sdl/SdlCanvas.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlHelpers.h"
+
+namespace qv::sdl {
+
+namespace {
+SDL_FRect ToF(Rect r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect ToI(Rect r) {
+    return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.w)),
+            static_cast<int>(std::lround(r.h))};
+}
+bool Overlaps(Rect a, Rect b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+
+constexpr Rect kScreen{0, 0, kDesignWidth, kDesignHeight};
+constexpr float kInputPadding = 12;  // design pixels between an input's edge and its text
+}  // namespace
+
+Canvas::Canvas(SDL_Renderer* renderer, IResources* resources, FontFiles fonts)
+    : renderer_(renderer), resources_(resources), text_(renderer, std::move(fonts)) {}
+
+Canvas::~Canvas() {
+    for (auto& [path, tex] : sprites_)
+        if (tex) SDL_DestroyTexture(tex);
+}
+
+SDL_Texture* Canvas::Sprite(const std::string& path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    SDL_Texture* tex = nullptr;
+    const auto file = resources_ ? resources_->SpriteFile(path) : std::filesystem::path{};
+    if (file.empty()) {
+        Log::Warn("sprite not drawn, no file: {}", path);
+    } else if (!(tex = IMG_LoadTexture(renderer_, file.c_str()))) {
+        Log::Warn("sprite {} cannot be loaded: {}", path, IMG_GetError());
+    } else {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // pixel art stays crisp when scaled up
+    }
+    sprites_[path] = tex;
+    return tex;
+}
+
+void Canvas::Draw(Engine& engine, double now) {
+    focusedInput_.reset();
+    const Camera& cam = engine.camera();
+    for (Node* top : engine.DrawList()) {
+        if (!top->worldSpace) {
+            DrawNode(*top, nullptr, now);
+            continue;
+        }
+        const Rect vp{cam.viewport.x * kDesignWidth, cam.viewport.y * kDesignHeight, cam.viewport.w * kDesignWidth,
+                      cam.viewport.h * kDesignHeight};
+        const SDL_Rect clip = ToI(vp);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        DrawNode(*top, &cam, now);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+}
+
+void Canvas::DrawNode(const Node& n, const Camera* camera, double now) {
+    if (!n.active || n.IsDestroyed()) return;
+    const Transform t = n.WorldTransform();
+    const Vec2 a = t.Apply({0, 0}), b = t.Apply(n.size);
+    Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    if (camera) r = WorldRectToScreen(r, *camera);
+    const Place p{r, t.scale};
+    // Off-screen nodes skip their own drawing; their children may still show.
+    if (Overlaps(r, kScreen)) {
+        if (n.image) DrawImage(*n.image, p);
+        if (n.input) {
+            DrawInput(n, p, now);
+        } else if (n.text) {
+            const TextWidget& tw = *n.text;
+            DrawText({tw.content, tw.fontSize, tw.bold, tw.color, tw.outlineColor, tw.outlineWidth, tw.align}, p, 0);
+        }
+    }
+    for (const auto& child : n.children()) DrawNode(*child, camera, now);
+}
+
+void Canvas::DrawImage(const ImageWidget& img, const Place& p) {
+    const Color c = img.color;
+    if (img.sprite.empty()) {
+        const Blit fill = FillBlit(1, 1, p.rect, img.fillMethod, img.fillAmount);
+        if (c.a == 0 || fill.dst.w <= 0 || fill.dst.h <= 0) return;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        const SDL_FRect d = ToF(fill.dst);
+        SDL_RenderFillRectF(renderer_, &d);
+        return;
+    }
+    SDL_Texture* tex = Sprite(img.sprite);
+    if (!tex || c.a == 0) return;
+    int w = 0, h = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    auto copy = [&](const Blit& bl, SDL_RendererFlip flip) {
+        const SDL_Rect s = ToI(bl.src);
+        if (s.w <= 0 || s.h <= 0 || bl.dst.w <= 0 || bl.dst.h <= 0) return;
+        const SDL_FRect d = ToF(bl.dst);
+        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &s, &d);
+        else SDL_RenderCopyExF(renderer_, tex, &s, &d, 0, nullptr, flip);
+    };
+    if (img.slice > 0 && img.fillMethod == ImageWidget::Fill::None) {
+        for (const Blit& piece : NineSlice(static_cast<float>(w), static_cast<float>(h), img.slice, p.rect, p.scale))
+            copy(piece, SDL_FLIP_NONE);
+        return;
+    }
+    const Rect dst = img.preserveAspect ? FitAspect(p.rect, static_cast<float>(w), static_cast<float>(h)) : p.rect;
+    // A negative scale mirrors the picture (about the node's centre, as the rectangle already is).
+    const int flip = (p.scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    copy(FillBlit(static_cast<float>(w), static_cast<float>(h), dst, img.fillMethod, img.fillAmount),
+         static_cast<SDL_RendererFlip>(flip));
+}
+
+void Canvas::DrawText(const TextStyle& style, const Place& p, float padding) {
+    const TextRenderer::Text* t = text_.Get(style);
+    if (!t || style.color.a == 0) return;
+    const float sx = std::abs(p.scale.x), sy = std::abs(p.scale.y);
+    const float w = t->w * sx, h = t->h * sy;
+    float x = p.rect.x + (p.rect.w - w) * 0.5f;
+    if (style.align == TextWidget::Align::Left) x = p.rect.x + padding * sx;
+    else if (style.align == TextWidget::Align::Right) x = p.rect.x + p.rect.w - w - padding * sx;
+    const float y = p.rect.y + (p.rect.h - h) * 0.5f;
+    // The outline fades with the text, as it belongs to it.
+    const SDL_Color fill{style.color.r, style.color.g, style.color.b, style.color.a};
+    const SDL_Color outline{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b,
+                            static_cast<Uint8>(style.outlineColor.a * style.color.a / 255)};
+    // Quads on the same texture go in one call: a glyph run is one draw.
+    SDL_Texture* batch = nullptr;
+    auto flush = [&] {
+        if (batch && !vertices_.empty())
+            SDL_RenderGeometry(renderer_, batch, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+        vertices_.clear();
+        indices_.clear();
+    };
+    for (const TextRenderer::Quad& q : t->quads) {
+        if (q.tex != batch) {
+            flush();
+            batch = q.tex;
+        }
+        const SDL_Color c = q.outline ? outline : fill;
+        const float x0 = x + q.x * sx, y0 = y + q.y * sy, x1 = x0 + q.w * sx, y1 = y0 + q.h * sy;
+        const int base = static_cast<int>(vertices_.size());
+        vertices_.push_back({{x0, y0}, c, {q.u0, q.v0}});
+        vertices_.push_back({{x1, y0}, c, {q.u1, q.v0}});
+        vertices_.push_back({{x1, y1}, c, {q.u1, q.v1}});
+        vertices_.push_back({{x0, y1}, c, {q.u0, q.v1}});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    }
+    flush();
+}
+
+void Canvas::DrawInput(const Node& n, const Place& p, double now) {
+    const TextInputWidget& in = *n.input;
+    // The node's text widget, if any, styles the input; its own content is not drawn.
+    TextStyle style;
+    style.color = {40, 40, 40, 255};
+    if (n.text) {
+        style.fontSize = n.text->fontSize;
+        style.bold = n.text->bold;
+        style.color = n.text->color;
+        style.outlineColor = n.text->outlineColor;
+        style.outlineWidth = n.text->outlineWidth;
+    }
+    style.align = TextWidget::Align::Left;
+    if (!in.text.empty()) {
+        style.content = in.text;
+        DrawText(style, p, kInputPadding);
+    } else if (!in.placeholder.empty()) {
+        TextStyle ph = style;
+        ph.content = in.placeholder;
+        ph.color.a = static_cast<std::uint8_t>(style.color.a / 2);
+        DrawText(ph, p, kInputPadding);
+    }
+    if (!in.focused) return;
+    focusedInput_ = p.rect;
+    if (std::fmod(now, 1.0) >= 0.6) return;  // the caret blinks
+    const float sx = std::abs(p.scale.x), sy = std::abs(p.scale.y);
+    const float textW = static_cast<float>(text_.LineWidth(in.text, style.fontSize, style.bold));
+    const float caretH = style.fontSize * sy;
+    const SDL_FRect caret{p.rect.x + (kInputPadding + style.outlineWidth + textW + 2) * sx,
+                          p.rect.y + (p.rect.h - caretH) * 0.5f, std::max(2.0f, 3 * sx), caretH};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, style.color.r, style.color.g, style.color.b, style.color.a);
+    SDL_RenderFillRectF(renderer_, &caret);
+}
+
+}  // namespace qv::sdl
