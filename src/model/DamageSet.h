@@ -1,0 +1,180 @@
+#pragma once
+// Big numbers: a mantissa and an exponent counted in thousands, with the only
+// arithmetic and the one display form the game uses for amounts that grow
+// without bound (hit points, damage, gold, costs).
+//
+// Every operation works in 32-bit floats exactly as written below; the
+// coarseness (a term two thousands-steps smaller is dropped) is part of the
+// game's rules and shows in play, so do not "improve" it.
+// No operation allocates, reads global state or depends on the locale.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// One big number: damage x 1000^rate. A value type: `CalcInput` is the one
+// operation that changes a number in place, so everyone holding a reference
+// to that DamageSet (for example an enemy's current hit points) sees it.
+struct DamageSet {
+    float rate = 0.0f;    // exponent in thousands; a whole number >= 0
+    float damage = 0.0f;  // mantissa; normally [0, 1000), may lie below 1 after a subtraction
+
+    constexpr DamageSet() = default;
+    constexpr DamageSet(float rate_, float damage_) : rate(rate_), damage(damage_) {}
+
+    friend constexpr bool operator==(const DamageSet&, const DamageSet&) = default;
+};
+
+// The display text of a DamageSet, held inline: making one never allocates.
+class TaniText {
+public:
+    static constexpr std::size_t kCapacity = 63;
+
+    TaniText() { buf_[0] = '\0'; }  // the rest stays unwritten: making one costs nothing
+
+    std::string_view View() const { return {buf_.data(), len_}; }
+    operator std::string_view() const { return View(); }  // NOLINT: meant to read like a string
+    std::string Str() const { return std::string(View()); }
+    const char* CStr() const { return buf_.data(); }
+    std::size_t Size() const { return len_; }
+    friend bool operator==(const TaniText& a, std::string_view b) { return a.View() == b; }
+
+private:
+    friend class DamageCalcMaster;
+    std::array<char, kCapacity + 1> buf_;
+    std::uint8_t len_ = 0;
+};
+
+class DamageCalcMaster {
+public:
+    // Suffixes by exponent: "", K, M, T, then a..z for 4..29.
+    static constexpr std::array<std::string_view, 30> rateTitleList1 = {
+        "",  "K", "M", "T", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+        "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    // Letters of the two- and three-letter suffixes.
+    static constexpr std::array<std::string_view, 26> rateTitleList2 = {
+        "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+
+    // Approximately d + d2; never changes its arguments.
+    static DamageSet CalcPlus(const DamageSet& d, const DamageSet& d2);
+    // Approximately d1 - d2, keeping d1's exponent; zero instead of a negative result.
+    static DamageSet CalcMainasu(const DamageSet& d1, const DamageSet& d2);
+    // d x (bairitu + 1), normalised upward only (a factor below 1 leaves a small mantissa).
+    static DamageSet CalcBairitu(const DamageSet& d, float bairitu);
+    // True when d1 is strictly greater than d2 (CalcMainasu(d1, d2) is not zero).
+    // CalcBool(gold, cost) is the affordability test: equal gold does not suffice.
+    static bool CalcBool(const DamageSet& d1, const DamageSet& d2);
+    // Fill fraction of a gauge; 100 when the exponents lie two or more steps apart.
+    static float CalcGage(const DamageSet& maxHp, const DamageSet& nowHp);
+    // Copies d2 into d1 in place.
+    static void CalcInput(DamageSet& d1, const DamageSet& d2) { d1 = d2; }
+    // The display text: rounded mantissa, one blank, suffix ("12.5 K", "7 ").
+    // Exponents of 18282 and above, past "zzz", are written as the mantissa,
+    // one blank, "e" and the exponent in thousands ("1.5 e18282").
+    static TaniText CalcTani(const DamageSet& d);
+
+    // The exponent of d as the rules compare it: truncated toward zero.
+    // Clamped to about +-2^30 (NaN gives 0) so that a difference of two
+    // exponents never overflows, even for garbage read from a damaged record.
+    static int Exponent(float rate);
+};
+
+// ---- inline definitions: these run several times per tap and per frame ----
+
+namespace detail {
+constexpr float kFloatMax = 3.40282347e38f;
+constexpr float kExponentLimit = 1073741760.0f;  // the largest float below 2^30
+
+// While the mantissa is 1000 or more: divide it by 1000 and raise the
+// exponent. The upper bound stops the loop on an infinite mantissa.
+inline void NormaliseUp(DamageSet& r) {
+    while (r.damage >= 1000.0f && r.damage <= kFloatMax) {
+        r.damage /= 1000.0f;
+        r.rate += 1.0f;
+    }
+}
+
+void ShiftVanishingDown(float& rate, float& m, int& e);
+int ClampedExponent(float rate);  // NaN 0, else the limit with the sign of rate
+}  // namespace detail
+
+// Written as the rules read, case by case: measured against branch-free
+// forms (table-driven factors, selects), this is as fast or faster, because
+// the cost is in the instructions, not in mispredicted branches.
+
+inline int DamageCalcMaster::Exponent(float rate) {
+    // |rate| below 2^30 (which excludes NaN and infinities) converts as it is;
+    // one integer test on the bits keeps the common case to a single branch.
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(rate) & 0x7fffffffu;
+    if (magnitude < 0x4e800000u) [[likely]]
+        return static_cast<int>(rate);
+    return detail::ClampedExponent(rate);
+}
+
+inline DamageSet DamageCalcMaster::CalcPlus(const DamageSet& d, const DamageSet& d2) {
+    DamageSet r = d;
+    if (r.damage < 0.0f) r.damage = 0.0f;
+    int e = Exponent(r.rate);
+    if (r.damage <= 0.001f && e >= 1) [[unlikely]]
+        detail::ShiftVanishingDown(r.rate, r.damage, e);
+    const int diff = Exponent(d2.rate) - e;
+    if (diff == 0) {
+        r.damage += d2.damage;
+    } else if (diff == -1) {
+        r.damage += d2.damage / 1000.0f;
+    } else if (diff <= -2) {
+        return r;  // the smaller term is dropped
+    } else if (diff == 1) {
+        r.rate += 1.0f;
+        r.damage = r.damage / 1000.0f + d2.damage;
+    } else {
+        return {r.rate + static_cast<float>(diff), d2.damage};  // d is dropped
+    }
+    detail::NormaliseUp(r);
+    return r;
+}
+
+inline DamageSet DamageCalcMaster::CalcMainasu(const DamageSet& d1, const DamageSet& d2) {
+    const int diff = Exponent(d2.rate) - Exponent(d1.rate);
+    float scaled;
+    if (diff == 0) {
+        scaled = d2.damage;
+    } else if (diff == -1) {
+        scaled = d2.damage / 1000.0f;
+    } else if (diff <= -2) {
+        scaled = d2.damage / 1000000.0f;  // whatever the size of the gap
+    } else if (diff == 1) {
+        scaled = d2.damage * 1000.0f;
+    } else {
+        return {};
+    }
+    const float m = d1.damage - scaled;
+    if (m <= 0.0f) return {};
+    return {d1.rate, m};
+}
+
+inline DamageSet DamageCalcMaster::CalcBairitu(const DamageSet& d, float bairitu) {
+    DamageSet r{d.rate, (bairitu + 1.0f) * d.damage};
+    detail::NormaliseUp(r);
+    return r;
+}
+
+inline bool DamageCalcMaster::CalcBool(const DamageSet& d1, const DamageSet& d2) {
+    const DamageSet r = CalcMainasu(d1, d2);
+    return r.damage != 0.0f || r.rate != 0.0f;
+}
+
+inline float DamageCalcMaster::CalcGage(const DamageSet& maxHp, const DamageSet& nowHp) {
+    if (nowHp.damage <= 0.0f && nowHp.rate <= 0.0f) return 0.0f;
+    const int diff = Exponent(maxHp.rate) - Exponent(nowHp.rate);
+    if (diff == 0) return nowHp.damage / maxHp.damage;
+    if (diff == 1) return nowHp.damage / (maxHp.damage * 1000.0f);
+    return 100.0f;
+}
+
+}  // namespace qv

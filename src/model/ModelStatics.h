@@ -1,0 +1,17 @@
+#pragma once
+// One call that puts every static of the model back to its start value, for
+// a new game (each test starts clean): the shared saved record and its store
+// binding, the display language, the ability totals.
+#include "model/Ability.h"
+#include "model/Localize.h"
+#include "model/SaveData.h"
+
+namespace qv {
+
+inline void ResetModelStatics() {
+    SaveData::ResetStatics();
+    Localize::ResetStatics();
+    Ability::ResetStatics();
+}
+
+}  // namespace qv
