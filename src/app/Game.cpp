@@ -1,5 +1,12 @@
 #include "app/Game.h"
 
+#include <chrono>
+#include <ctime>
+
+#include "battle/BattleStatics.h"
+#include "battle/GameClock.h"
+#include "model/ModelStatics.h"
+
 namespace qv {
 
 // Forwards to the backend's device but answers the language from --lang.
@@ -22,15 +29,38 @@ private:
     std::string dataDir_;
 };
 
+namespace {
+// The host's clocks: the device time the game clock starts from when no server
+// time arrives, and the local date of the record's first login.
+std::int64_t DeviceEpochSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+LocalDateTime DeviceLocalTime() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return LocalDateTime::FromTm(tm);
+}
+}  // namespace
+
 Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
     : backend_(backend), resources_(DefaultResourceRoots()), prefs_(config.dataDir) {
+    // Every static of the model and the battle starts clean with each game.
+    ResetModelStatics();
+    ResetBattleStatics();
+    SaveData::Bind(&prefs_);
+    GameClock::nowtime = DeviceEpochSeconds();
+    GameClock::localNow = DeviceLocalTime;
     device_ = std::make_unique<LanguageDevice>(backend.device(), config.language, config.dataDir.string());
     engine_ = std::make_unique<Engine>(
         Services{resources_, prefs_, backend.audio(), http, *device_, backend.ads(), backend.rewardedVideo()},
         config.seed);
 }
 
-Game::~Game() { engine_.reset(); }
+Game::~Game() {
+    engine_.reset();
+    SaveData::Bind(nullptr);  // the store goes with this game
+}
 
 void Game::Boot() {
     RegisterScenes(*engine_);

@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "battle/BattleScene.h"
 #include "services/TitleMaster.h"
 
 namespace qv {
@@ -6,8 +7,8 @@ namespace qv {
 void RegisterScenes(Engine& engine) {
     auto& scenes = engine.scenes();
     scenes.Register("Title", [](Node& root) { BuildTitleScene(root); });
-    // The battle scene; its interface arrives with the battle loop.
-    scenes.Register("Load", [](Node&) {});
+    // The battle scene "Load" and the map scenes "MapN".
+    RegisterBattleScenes(engine);
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
@@ -27,6 +28,7 @@ struct Options {
     std::optional<std::string> lang;
     std::optional<std::uint64_t> seed;
     std::string screenshot;
+    qv::AutoplayOptions autoplay;
 };
 
 constexpr float kHeadlessFps = 48.0f;
@@ -36,13 +38,16 @@ int RunHeadless(const Options& o, const qv::GameConfig& config) {
     auto http = qv::MakeCurlHttpClient();
     qv::Game game(config, backend, *http);
     game.Boot();
+    qv::Autoplay autoplay(game.engine(), o.autoplay);
     const long frames = o.frames ? *o.frames : static_cast<long>(*o.seconds * kHeadlessFps + 0.5);
     const float dt = 1.0f / kHeadlessFps;
     for (long i = 0; i < frames; ++i) {
+        autoplay.BeforeFrame(dt);
         backend.now += dt;
         game.Step(dt);
     }
     game.Quit();
+    std::cout << qv::RunSummaryJson() << std::endl;  // the run's last line
     return 0;
 }
 
@@ -56,11 +61,19 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
     qv::SdlOptions so;
     so.resources = &resources;
     so.dataDir = config.dataDir.string();
-    auto backend = qv::MakeSdlBackend(so);
+    auto sdl = qv::MakeSdlBackend(so);
+    if (!sdl) {
+        std::cerr << "quorvane: the window could not be opened (see the log)\n";
+        return 1;
+    }
+    qv::VideoPanelBackend window(*sdl);  // rewarded videos play in the local video panel
+    auto* backend = &window;
     auto http = qv::MakeCurlHttpClient();
     qv::Game game(config, *backend, *http);
     game.Boot();
     auto& engine = game.engine();
+    window.Attach(engine);
+    qv::Autoplay autoplay(engine, o.autoplay);
     std::uint64_t captureFrame = 0;
     double last = backend->Now();
     for (;;) {
@@ -68,10 +81,14 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
         // A long stall (a dragged window, a debugger) counts as a tenth of a second.
         const float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
         last = now;
+        autoplay.BeforeFrame(dt);
         if (!game.Step(dt)) break;
         if (!o.screenshot.empty()) {
             const auto frame = engine.time().frameCount;
-            if (captureFrame == 0 && frame >= 2 && !engine.scenes().ActiveScene().empty()) {
+            // With --seconds the frame at that game time, else the first shown one.
+            const bool due = o.seconds ? engine.time().time >= *o.seconds
+                                       : frame >= 2 && !engine.scenes().ActiveScene().empty();
+            if (captureFrame == 0 && due) {
                 engine.device().CaptureScreen(o.screenshot);  // served by the next Present
                 captureFrame = frame;
             } else if (captureFrame != 0 && frame > captureFrame) {
@@ -79,7 +96,7 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
             }
         }
         if (o.frames && static_cast<long>(engine.time().frameCount) >= *o.frames) break;
-        if (o.seconds && engine.time().time >= *o.seconds) break;
+        if (o.seconds && o.screenshot.empty() && engine.time().time >= *o.seconds) break;
         backend->Pace(engine.time().targetFrameRate);
     }
     game.Quit();
@@ -97,7 +114,11 @@ int RunMain(int argc, char** argv) {
     app.add_option("--lang", o.lang, "Display language instead of the system's")
         ->check(CLI::IsMember({"ja", "en", "zh", "ko"}));
     app.add_option("--seed", o.seed, "Seed of the random numbers");
-    app.add_option("--screenshot", o.screenshot, "Write the first shown frame to this PNG file, then quit");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
+    app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
+    app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
+        ->check(CLI::NonNegativeNumber);
     try {
         app.parse(argc, argv);
         if (o.headless && !o.seconds && !o.frames)

@@ -36,7 +36,9 @@ std::string UrlEncode(const std::string& s);
 std::string EncodeForm(const FormFields& fields);
 
 // Builds the libcurl client (platform/net). Used by both backends: the headless
-// one points it at a real local server in end-to-end tests.
-std::unique_ptr<IHttpClient> MakeCurlHttpClient(long timeoutSeconds = 10);
+// one points it at a real local server in end-to-end tests. A request that has
+// not finished after timeoutSeconds ends as a transport failure. extraCaFile
+// (PEM) is trusted beside the system's certificates, for a local HTTPS server.
+std::unique_ptr<IHttpClient> MakeCurlHttpClient(long timeoutSeconds = 10, std::string extraCaFile = {});
 
 }  // namespace qv

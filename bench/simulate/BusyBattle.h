@@ -1,0 +1,112 @@
+#pragma once
+// A busy battle for the benchmarks: the whole game on a backend, a record with
+// 30 friends hired and every skill learned, 10 taps per game second, skills
+// used whenever ready, floating numbers on.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "battle/CommonCanvas.h"
+#include "battle/MainPanel.h"
+#include "battle/SkillMaster.h"
+#include "model/SaveData.h"
+#include "platform/headless/Headless.h"
+
+namespace qv::bench {
+
+inline constexpr float kDt = 1.0f / 48;
+inline constexpr double kTapsPerSecond = 10;
+inline constexpr int kFriends = 30;
+
+// Saves flush to disk (a stage boss, a skill use); on tmpfs that costs what a
+// phone's flash costs, not a spinning disk's fsync.
+inline std::filesystem::path BenchDataDir(const std::string& name) {
+    const std::filesystem::path shm = "/dev/shm";
+    const auto base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    return base / ("qv-bench-" + name);
+}
+
+class BusyBattle {
+public:
+    // withMenus false leaves the footer menus out of the battle interface, so
+    // the battle's own cost shows apart from theirs.
+    BusyBattle(IBackend& backend, double& clock, const std::string& name, bool withMenus = true)
+        : backend_(backend), clock_(clock) {
+        config_.dataDir = BenchDataDir(name);
+        config_.language = "en";
+        std::filesystem::remove_all(config_.dataDir);
+        game_ = std::make_unique<Game>(config_, backend_, http_);
+        SeedRecord();
+        game_->Boot();
+        if (!withMenus) CommonCanvas::Hooks() = BattleHooks{};
+    }
+    ~BusyBattle() {
+        game_->Quit();
+        game_.reset();
+        std::filesystem::remove_all(config_.dataDir);
+    }
+
+    // Title, then the battle; false when the battle never became tappable.
+    bool Enter() {
+        Step();
+        game_->engine().Press("TitleCanvas/StartButton");
+        for (int i = 0; i < 48 * 10; ++i) {
+            Step();
+            if (MainPanel::isTapEnable) return true;
+        }
+        return false;
+    }
+
+    // The scripted player's part of a frame, then the frame.
+    void Frame() {
+        tapCredit_ += kTapsPerSecond * kDt;
+        CommonCanvas* cc = CommonCanvas::s_CommonCanvas;
+        while (tapCredit_ >= 1) {
+            tapCredit_ -= 1;
+            // What the tap area's button calls; the hit test is the engine's cost, not the battle's.
+            if (cc && cc->mainPanel) cc->mainPanel->TapDamage();
+        }
+        if (cc && cc->skillMaster) {
+            SkillMaster& sm = *cc->skillMaster;
+            for (int i = 0; i < static_cast<int>(sm.skillList.size()); ++i)
+                if (sm.skillList[static_cast<size_t>(i)].IsReady(1)) {
+                    sm.SkillUse(i);
+                    sm.ShowEffect(i);
+                }
+        }
+        Step();
+    }
+
+    Game& game() { return *game_; }
+
+private:
+    void Step() {
+        clock_ += kDt;
+        game_->Step(kDt);
+    }
+    void SeedRecord() {
+        SaveData& sd = SaveData::Instance();
+        sd.firstGameSceneBoolInt = 1;
+        for (auto& f : sd.friendDataList) f.emplace();
+        for (auto& s : sd.skillDataList) s.emplace();
+        for (auto& s : sd.soubiDataList) s.emplace();
+        for (auto& h : sd.hihouDataList) h.emplace();
+        for (auto& k : sd.bossKakeraList) k.emplace();
+        for (auto& k : sd.areaBossKakeraList) k.emplace();
+        for (int i = 0; i < kFriends; ++i) sd.friendDataList[static_cast<size_t>(i)]->friendLevel = 40;
+        for (int i = 0; i < 6; ++i) sd.skillDataList[static_cast<size_t>(i)]->skillLevel = 1;
+        std::fill(sd.tutorialBoolIntList.begin(), sd.tutorialBoolIntList.end(), 1);
+        sd.heroLevel = 60;
+    }
+
+    IBackend& backend_;
+    double& clock_;
+    GameConfig config_;
+    FakeHttpClient http_;
+    std::unique_ptr<Game> game_;
+    double tapCredit_ = 0;
+};
+
+}  // namespace qv::bench

@@ -1,0 +1,62 @@
+// One simulated hour of a busy battle on the headless backend: how many
+// simulated seconds one CPU second buys, and the p99 of one frame's logic.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "BusyBattle.h"
+#include "model/SaveData.h"
+
+namespace qv::bench {
+namespace {
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_SimulatedHour(benchmark::State& state) {
+    const bool withMenus = state.range(0) != 0;
+    constexpr int kFrames = 48 * 3600;
+    std::vector<double> frameUs(kFrames);
+    double cpu = 0;
+    for (auto _ : state) {
+        HeadlessBackend backend;
+        BusyBattle battle(backend, backend.now, "hour", withMenus);
+        if (!battle.Enter()) {
+            state.SkipWithError("the battle never started");
+            return;
+        }
+        const double cpu0 = CpuSeconds();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            battle.Frame();
+            frameUs[static_cast<size_t>(i)] =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        }
+        cpu = CpuSeconds() - cpu0;
+        const SaveData& sd = SaveData::Instance();
+        state.counters["defeats"] = sd.zakoGekihaCount + sd.rareGekihaCount + sd.superRareGekihaCount +
+                                    sd.ultraRareGekihaCount + sd.bossGekihaCount;
+        state.counters["taps"] = sd.totalTapCount;
+    }
+    std::vector<double> sorted = frameUs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double v : frameUs) sum += v;
+    state.counters["sim_s_per_cpu_s"] = 3600.0 / cpu;
+    state.counters["frame_mean_us"] = sum / kFrames;
+    state.counters["frame_p99_us"] = sorted[static_cast<size_t>(kFrames * 0.99)];
+    state.counters["frame_max_us"] = sorted.back();
+    state.counters["cpu_s"] = cpu;
+}
+// Arg 1: the whole game; arg 0: without the footer menus (the battle's own share).
+BENCHMARK(BM_SimulatedHour)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv::bench
+BENCHMARK_MAIN();

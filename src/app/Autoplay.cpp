@@ -1,0 +1,62 @@
+#include "app/Autoplay.h"
+
+#include "battle/BattleConfig.h"
+#include "battle/RewardedVideoPanel.h"
+#include "model/DamageSet.h"
+#include "model/SaveData.h"
+#include "platform/Json.h"
+
+namespace qv {
+
+void Autoplay::BeforeFrame(float dt) {
+    if (options_.autostart && !started_) started_ = engine_.Press(kStartButton);
+    if (options_.tapsPerSecond <= 0) return;
+    tapCredit_ += options_.tapsPerSecond * dt;
+    Node* area = engine_.Find(kTapArea);
+    while (tapCredit_ >= 1.0) {
+        tapCredit_ -= 1.0;
+        if (!area || !area->ActiveInHierarchy()) continue;
+        // A finger on the opponent's spot: whatever covers it (a popup, a
+        // dialog) takes the touch instead, as it would on the phone.
+        const Vec2 at = area->WorldRect().Center();
+        engine_.PushTouch(Engine::TouchPhase::Down, at);
+        engine_.PushTouch(Engine::TouchPhase::Up, at);
+        ++taps_;
+    }
+}
+
+std::string RunSummaryJson() {
+    const SaveData& sd = SaveData::Instance();
+    const auto at = [](const std::vector<int>& list, int i) {
+        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0;
+    };
+    int hired = 0;
+    for (const auto& f : sd.friendDataList)
+        if (f && f->friendLevel > 0) ++hired;
+    Json j;
+    j["map"] = sd.nowMapNumber;
+    j["stage"] = at(sd.stageNumberList, sd.nowMapNumber);
+    j["gold"] = DamageCalcMaster::CalcTani(sd.goldSet).Str();
+    j["heroLevel"] = sd.heroLevel;
+    j["crystal"] = sd.crystal;
+    j["stone"] = sd.stone;
+    j["totalTapCount"] = sd.totalTapCount;
+    j["zakoGekihaCount"] = sd.zakoGekihaCount;
+    j["rareGekihaCount"] = sd.rareGekihaCount;
+    j["superRareGekihaCount"] = sd.superRareGekihaCount;
+    j["ultraRareGekihaCount"] = sd.ultraRareGekihaCount;
+    j["bossGekihaCount"] = sd.bossGekihaCount;
+    j["areaBossGekihaCount"] = sd.areaBossGekihaCount;
+    j["friendsHired"] = hired;
+    j["preStageCount"] = sd.preStageCount;
+    j["totalPlayTime"] = sd.totalPlayTime;
+    return j.dump();
+}
+
+VideoPanelBackend::VideoPanelBackend(IBackend& inner)
+    : inner_(inner), video_(std::make_unique<LocalRewardedVideo>(kVideoSeconds)) {}
+VideoPanelBackend::~VideoPanelBackend() = default;
+void VideoPanelBackend::Attach(Engine& engine) { video_->Attach(&engine); }
+IRewardedVideo& VideoPanelBackend::rewardedVideo() { return *video_; }
+
+}  // namespace qv

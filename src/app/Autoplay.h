@@ -1,0 +1,67 @@
+#pragma once
+// Scripted play for both backends: presses the title's start button at once
+// and taps the opponent's spot at a steady rate, routed by the same hit test
+// as a finger (so a popup over it takes the tap); and the one-line summary a
+// headless run ends with.
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Engine.h"
+
+namespace qv {
+
+class LocalRewardedVideo;
+
+struct AutoplayOptions {
+    bool autostart = false;
+    double tapsPerSecond = 0;  // spread evenly over each game second
+};
+
+class Autoplay {
+public:
+    static constexpr const char* kStartButton = "TitleCanvas/StartButton";
+    static constexpr const char* kTapArea = "BattleCanvas/MainPanel/TapArea";
+
+    Autoplay(Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {}
+    // Call before each frame of dt game seconds.
+    void BeforeFrame(float dt);
+    long Taps() const { return taps_; }
+
+private:
+    Engine& engine_;
+    AutoplayOptions options_;
+    bool started_ = false;
+    double tapCredit_ = 0;
+    long taps_ = 0;
+};
+
+// The saved record's figures as one JSON object on one line: map, stage (the
+// saved index of the current map), gold (its display text), hero level,
+// crystals, stones, taps, defeats by kind, friends hired, reincarnations.
+std::string RunSummaryJson();
+
+// A backend as it is, except that its rewarded video is the local video panel
+// (the window's stand-in until an ad network is wired in).
+class VideoPanelBackend final : public IBackend {
+public:
+    explicit VideoPanelBackend(IBackend& inner);
+    ~VideoPanelBackend() override;
+    // The engine the panel shows in; call once the game exists.
+    void Attach(Engine& engine);
+
+    IAudio& audio() override { return inner_.audio(); }
+    IDevice& device() override { return inner_.device(); }
+    IAdService& ads() override { return inner_.ads(); }
+    IRewardedVideo& rewardedVideo() override;
+    bool PumpEvents(Engine& engine) override { return inner_.PumpEvents(engine); }
+    void Present(Engine& engine) override { inner_.Present(engine); }
+    double Now() override { return inner_.Now(); }
+    void Pace(int targetFps) override { inner_.Pace(targetFps); }
+
+private:
+    IBackend& inner_;
+    std::unique_ptr<LocalRewardedVideo> video_;
+};
+
+}  // namespace qv

@@ -1,0 +1,219 @@
+#include "battle/BattleScene.h"
+
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "battle/BattleConfig.h"
+#include "battle/BattleUtil.h"
+#include "battle/Characters.h"
+#include "battle/CommonCanvas.h"
+#include "battle/FriendImage.h"
+#include "battle/Header.h"
+#include "battle/MainPanel.h"
+#include "battle/Popups.h"
+#include "battle/Pools.h"
+#include "battle/SkillMaster.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+namespace {
+constexpr const char* kCanvasLayout = "Layout/Battle/BattleCanvas";
+constexpr const char* kFriendImageLayout = "Layout/Battle/FriendImage";
+constexpr int kFriendColumns = 15;
+constexpr float kFriendCellW = 60, kFriendCellH = 80;
+constexpr int kZokuseiIcons = 6, kRareFrames = 4;
+
+Node* Need(Node& root, const char* path) {
+    Node* n = root.Find(path);
+    if (!n) Log::Warn("battle layout has no node {}", path);
+    return n;
+}
+
+void Bind(Node& root, const char* path, std::function<void()> fn) {
+    Node* n = Need(root, path);
+    if (n && n->button) n->button->onPress = std::move(fn);
+    else if (n) Log::Warn("battle layout node {} is not a button", path);
+}
+
+template <class P> P* AddPool(Node& panel, const char* path, const char* templatePath, const PoolConfig& cfg) {
+    Node* n = Need(panel, path);
+    if (!n) return nullptr;
+    auto& p = n->AddComponent<P>();
+    if constexpr (std::is_same_v<P, EffectPool>) p.effectObject = templatePath;
+    else p.textPrefab = templatePath;
+    p.maxCount = cfg.maxCount;
+    p.prepareCount = cfg.prepareCount;
+    p.SetInterval(cfg.interval);
+    return &p;
+}
+
+void BindHeader(Header& h, Node& n) {
+    h.bossBattleButton = Need(n, "BossBattleButton");
+    h.bossLoseButton = Need(n, "BossLoseButton");
+    h.goldGetButton = Need(n, "GoldGetButton");
+    h.taisenButton = Need(n, "TaisenButton");
+    h.rankingButton = Need(n, "RankingButton");
+    h.dougaButton = Need(n, "DougaButton");
+    h.enemyHpBar = Need(n, "HpBarBG/EnemyHpBar");
+    h.enemyHpText = Need(n, "HpBarBG/EnemyHpText");
+    h.timeBG = Need(n, "TimeBG");
+    h.timeBar = Need(n, "TimeBG/TimeBar");
+    h.timeText = Need(n, "TimeBG/TimeText");
+    h.mapNameText = Need(n, "MapNameText");
+    h.goldText = Need(n, "GoldText");
+    h.stageText = Need(n, "StageText");
+    h.enemyNameText = Need(n, "EnemyNameText");
+    h.soubiStok = Need(n, "SoubiStok");
+}
+
+void BindMainPanel(MainPanel& mp, Node& n) {
+    mp.mapImage = Need(n, "Background");
+    mp.enemyImage = Need(n, "EnemyAnim/EnemyRoot/EnemyImage");
+    if (Node* a = Need(n, "EnemyAnim")) {
+        mp.anim = &a->AddComponent<Animator>();
+        mp.anim->Define("isDeath", {"vanish", "appear"});
+    }
+    mp.deathGold = Need(n, "DeathGold");
+    mp.friendBG = Need(n, "FriendBG");
+    mp.damageTextPool = AddPool<DamageTextPool>(n, "DamageTextPool", "Effect/DamageText", kDamageTextPool);
+    mp.criticalDamageTextPool =
+        AddPool<DamageTextPool>(n, "CriticalDamageTextPool", "Effect/CriticalDamageText", kCriticalTextPool);
+    mp.friendDamageTextPool =
+        AddPool<DamageTextPool>(n, "FriendDamageTextPool", "Effect/FriendDamageText", kFriendTextPool);
+    mp.goldTextPool = AddPool<DamageTextPool>(n, "GoldTextPool", "Effect/GoldText", kGoldTextPool);
+    mp.tapEffectPool = AddPool<EffectPool>(n, "TapEffectPool", "Effect/TapEffect", kTapEffectPool);
+}
+
+void BindSkillEffects(SkillMaster& sm, Node& panel) {
+    Node* effects = Need(panel, "SkillEffects");
+    if (!effects) return;
+    sm.goldUpEffect = Need(*effects, "GoldUpEffect");
+    sm.skill3Effect = Need(*effects, "Skill3Effect");
+    sm.skill5Effect = Need(*effects, "Skill5Effect");
+    Engine& e = panel.engine();
+    if (Node* flash = e.Instantiate("Effect/Skill2Effect", *effects)) {
+        auto& s2 = flash->AddComponent<Skill2Effect>();
+        s2.motion = TemplateMotion::FromJson(e.resources().Template("Effect/Skill2Effect"));
+        flash->SetActive(false);
+        sm.skill2Effect = flash;
+    }
+}
+
+// One portrait per friend row, in row order, in a grid along the strip.
+void BuildFriendStrip(Node& strip, size_t friends) {
+    Engine& e = strip.engine();
+    for (size_t i = 0; i < friends; ++i) {
+        Node* n = e.Instantiate(kFriendImageLayout, strip);
+        if (!n) return;
+        n->name = "Friend" + std::to_string(i);
+        const int col = static_cast<int>(i) % kFriendColumns, row = static_cast<int>(i) / kFriendColumns;
+        n->pos = {static_cast<float>(col) * kFriendCellW, static_cast<float>(row) * kFriendCellH};
+        n->SetActive(false);
+    }
+}
+
+void LoadSceneSprites(CommonCanvas& cc) {
+    IResources& res = cc.engine().resources();
+    auto load = [&res](const std::string& path) {
+        Sprite s = res.LoadSprite(path);
+        if (!s) s.path = path;
+        return s;
+    };
+    cc.zokuseiImageList.clear();
+    for (int i = 0; i < kZokuseiIcons; ++i) cc.zokuseiImageList.push_back(load("UI/zokusei/" + std::to_string(i)));
+    cc.rareFrameImageList.clear();
+    for (int i = 0; i < kRareFrames; ++i) cc.rareFrameImageList.push_back(load("UI/rareframe/" + std::to_string(i)));
+}
+}  // namespace
+
+void BuildBattleScene(Node& root) {
+    Engine& e = root.engine();
+    SoundManager::Create(e);
+    Node* canvas = e.Instantiate(kCanvasLayout, root);
+    if (!canvas) {
+        Log::Error("the battle layout {} is missing; the battle scene is empty", kCanvasLayout);
+        return;
+    }
+    Node& eventSystem = root.AddChild("EventSystem");
+    auto& cc = canvas->AddComponent<CommonCanvas>();
+    cc.eventObject = &eventSystem;
+    if (CommonCanvas::s_CommonCanvas) {
+        cc.Awake();  // destroys this second root
+        return;
+    }
+
+    cc.commonLoadCanvas = Need(*canvas, "CommonLoadCanvas");
+    cc.footerRoot = Need(*canvas, "Footer");
+    cc.dialogRoot = canvas;
+    Node* headerNode = Need(*canvas, "Header");
+    Node* panelNode = Need(*canvas, "MainPanel");
+    Node* coverNode = Need(*canvas, "TranditionPanel");
+    if (!headerNode || !panelNode) return;
+
+    auto& header = headerNode->AddComponent<Header>();
+    BindHeader(header, *headerNode);
+    cc.header = &header;
+    auto& mp = panelNode->AddComponent<MainPanel>();
+    BindMainPanel(mp, *panelNode);
+    cc.mainPanel = &mp;
+    auto& sm = canvas->AddChild("SkillMaster").AddComponent<SkillMaster>();
+    BindSkillEffects(sm, *panelNode);
+    cc.skillMaster = &sm;
+    cc.characters = &canvas->AddChild("Characters").AddComponent<Characters>();
+    if (coverNode) {
+        auto& tp = coverNode->AddComponent<TranditionPanel>();
+        tp.stageNameText = Need(*coverNode, "StageNameText");
+        cc.tranditionPanel = &tp;
+    }
+    LoadSceneSprites(cc);
+
+    Bind(*panelNode, "TapArea", [&mp] { mp.TapDamage(); });
+    Bind(*headerNode, "BossBattleButton", [&mp] { mp.PressBossBattleButton(); });
+    Bind(*headerNode, "BossLoseButton", [&mp] { mp.BossLose(); });
+    Bind(*headerNode, "GoldGetButton", [&header] { header.PressHouchiGoldButton(); });
+    Bind(*headerNode, "DougaButton", [&header] { header.PressDougaButton(); });
+    Bind(*headerNode, "TaisenButton", [&header] { header.PressTaisenButton(); });
+    Bind(*headerNode, "RankingButton", [&header] { header.PressRankingButton(); });
+
+    for (const auto& extend : CommonCanvas::Hooks().canvasExtensions)
+        if (extend) extend(*canvas);
+
+    if (!cc.Awake()) return;
+    if (const Json* desc = e.resources().Template(kCanvasLayout)) LocalizeLayout(*desc, *canvas);
+    if (mp.friendBG) BuildFriendStrip(*mp.friendBG, cc.friendMasterTable.Size());
+    mp.Awake();
+    header.Awake();
+}
+
+void MapSceneStart::Start() {
+    battle::PlayBGM(bgmNumber);
+    battle::Record().nowMapNumber = mapNumber;
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->mainPanel) cc->mainPanel->Init();
+}
+
+void BuildMapStandIn(Node& root, int mapNumber) {
+    Node& field = root.AddChild("Field");
+    field.pos = {0, 1020};
+    field.size = {kDesignWidth, 460};
+    // A ground colour per map theme, until the field map draws the map itself.
+    static constexpr Color kGround[] = {{70, 120, 60, 255}, {96, 84, 70, 255}, {60, 80, 110, 255},
+                                        {120, 100, 60, 255}, {80, 60, 100, 255}};
+    field.image = ImageWidget{};
+    field.image->color = kGround[(mapNumber / kMapThemeSize) % 5];
+    auto& start = field.AddComponent<MapSceneStart>();
+    start.mapNumber = mapNumber;
+    start.bgmNumber = MapBgmNumber(mapNumber);
+}
+
+void RegisterBattleScenes(Engine& engine) {
+    auto& scenes = engine.scenes();
+    scenes.Register("Load", [](Node& root) { BuildBattleScene(root); });
+    for (int m = 0; m < kMapSceneCount; ++m)
+        scenes.Register("Map" + std::to_string(m), [m](Node& root) { BuildMapStandIn(root, m); });
+}
+
+}  // namespace qv

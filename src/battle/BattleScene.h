@@ -1,0 +1,31 @@
+#pragma once
+// The battle scene "Load" and the stand-in field scenes "MapN": builders that
+// fill a scene root from the layout resources and bind the components.
+#include "platform/Node.h"
+
+namespace qv {
+
+class Engine;
+
+// Builds the battle interface from "Layout/Battle/BattleCanvas", binds its
+// components, runs the registered canvas extensions and the creation set-up.
+void BuildBattleScene(Node& root);
+
+// What a map scene does for the battle when it starts: its music, the map
+// number into the record (in memory) and the battle panel's Init. The field
+// map's own scene set-up replaces this once it exists.
+class MapSceneStart : public Component {
+public:
+    int mapNumber = 0;
+    int bgmNumber = 0;
+    void Start() override;
+};
+
+// The smallest map scene: a ground panel below the battle panel and a
+// MapSceneStart for mapNumber.
+void BuildMapStandIn(Node& root, int mapNumber);
+
+// Registers "Load" and every "MapN" stand-in.
+void RegisterBattleScenes(Engine& engine);
+
+}  // namespace qv

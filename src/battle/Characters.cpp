@@ -1,0 +1,216 @@
+#include "battle/Characters.h"
+
+#include <algorithm>
+
+#include "battle/BattleHooks.h"
+#include "battle/BattleUtil.h"
+#include "battle/CommonCanvas.h"
+#include "battle/Header.h"
+#include "battle/MainPanel.h"
+#include "model/Ability.h"
+#include "platform/Engine.h"
+
+namespace qv {
+
+using battle::A;
+using battle::Item;
+using battle::Record;
+using DC = DamageCalcMaster;
+
+namespace {
+constexpr int kTenseiCap = 10000;
+
+MasterTables* Tables() { return CommonCanvas::s_CommonCanvas ? &CommonCanvas::s_CommonCanvas->tables : nullptr; }
+}  // namespace
+
+int Characters::TenseiTerm() { return std::min(Record().preStageCount, kTenseiCap); }
+
+float Characters::DamageBairitu(int i, float e) {
+    if (i % 100 == 99) return e * BAISU_DAMAGE * 10.0f;
+    if (i % 10 == 9) return e * BAISU_DAMAGE;
+    return e;
+}
+
+float Characters::GoldBairitu(int i, float g) {
+    if (i % 100 == 99) return g * BAISU_GOLD * 10.0f;
+    if (i % 10 == 9) return g * BAISU_GOLD;
+    return g;
+}
+
+namespace {
+float HeroDamageRate() { return Characters::HERO_DAMAGE_UP_RATE + static_cast<float>(Characters::TenseiTerm()) / 1000.0f; }
+float HeroGoldRate() { return Characters::HERO_GOLD_UP_RATE + static_cast<float>(Characters::TenseiTerm()) / 10000.0f; }
+float FriendDamageRate(const FriendMaster& f) {
+    return f.DamageUpRate + static_cast<float>(Characters::TenseiTerm()) / 1000.0f;
+}
+
+int SkillQuotient(int level, int upCount) { return upCount == 0 ? 0 : level / upCount; }
+}  // namespace
+
+const FriendMaster* Characters::Friend(int num) const {
+    MasterTables* t = Tables();
+    return t ? t->friends.Find(num) : nullptr;
+}
+
+void Characters::Init() {
+    FriendDataInit();
+    if (MasterTables* t = Tables()) Ability::SetTotalAbility(*t);
+    HeroInit();
+}
+
+void Characters::HeroInit() {
+    heroDamageSet = kHeroStartDamage;
+    heroGoldSet = kHeroStartGold;
+    const float e = HeroDamageRate(), g = HeroGoldRate();
+    const int level = Record().heroLevel;
+    for (int i = 0; i < level; ++i) {
+        heroDamageSet = DC::CalcBairitu(heroDamageSet, DamageBairitu(i, e));
+        heroGoldSet = DC::CalcBairitu(heroGoldSet, GoldBairitu(i, g));
+    }
+}
+
+void Characters::FriendDataInit() {
+    MasterTables* t = Tables();
+    const size_t n = t ? t->friends.Size() : 0;
+    friendLevelUpContentList.assign(n, LevelUpContent{});
+    atkTimerList.assign(n, 0.0f);
+    if (!t) return;
+    SaveData& sd = Record();
+    for (size_t k = 0; k < n; ++k) {
+        FriendMaster& f = t->friends.All()[k];
+        const int level = Item(sd.friendDataList, static_cast<int>(k)).friendLevel;
+        f.DamageSetInit();
+        f.skillPower = f.SkillUpRate * static_cast<float>(SkillQuotient(level, f.SkillUpCount) + 1);
+        const float e = FriendDamageRate(f), g = f.GoldUpRate;
+        for (int i = 0; i < level; ++i) {
+            f.damageSet = DC::CalcBairitu(f.damageSet, DamageBairitu(i, e));
+            f.goldSet = DC::CalcBairitu(f.goldSet, GoldBairitu(i, g));
+        }
+    }
+}
+
+void Characters::Check(LevelUpContent& out, int savedLevel, const DamageSet& latestGold, const DamageSet& damage,
+                       float e, float g) const {
+    const SaveData& sd = Record();
+    const DamageSet gold = sd.goldSet;
+    const int tani = sd.levelUpTani;
+    int count = 0;
+    DamageSet total{};
+    DamageSet lastGold = latestGold;
+    DamageSet running = damage;
+    DamageSet prevDamage = running, prevGold = lastGold;
+    for (;;) {
+        prevDamage = running;
+        prevGold = lastGold;
+        const int i = savedLevel + count;
+        lastGold = DC::CalcBairitu(lastGold, GoldBairitu(i, g));
+        running = DC::CalcBairitu(running, DamageBairitu(i, e));
+        total = DC::CalcPlus(total, lastGold);
+        ++count;
+        if (!DC::CalcBool(gold, total)) break;
+        if (count >= tani) break;
+    }
+    if (count != 1) {
+        // The last computed step is the one that was not affordable (or one past
+        // the step size): drop it.
+        out.levelCount = count - 1;
+        out.totalNeedGold = DC::CalcMainasu(total, lastGold);
+        out.nowNeedGold = prevGold;
+        out.totalAddDamage = prevDamage;
+        out.nowAddDamage = DC::CalcMainasu(prevDamage, damage);
+        out.isEnableLevelUp = true;
+    } else {
+        out.levelCount = 1;
+        out.totalNeedGold = total;
+        out.nowNeedGold = lastGold;
+        out.totalAddDamage = running;
+        out.nowAddDamage = DC::CalcMainasu(running, damage);
+        out.isEnableLevelUp = DC::CalcBool(gold, total);
+    }
+}
+
+void Characters::CheckHeroLevelUp() {
+    Check(heroLevelUpContent, Record().heroLevel, heroGoldSet, heroDamageSet, HeroDamageRate(), HeroGoldRate());
+}
+
+void Characters::CheckFriendLevelUp(int num) {
+    const FriendMaster* f = Friend(num);
+    if (!f || num >= static_cast<int>(friendLevelUpContentList.size())) return;
+    const int level = Item(Record().friendDataList, num).friendLevel;
+    Check(friendLevelUpContentList[static_cast<size_t>(num)], level, f->goldSet, f->damageSet, FriendDamageRate(*f),
+          f->GoldUpRate);
+}
+
+void Characters::HeroLevelUp() {
+    SaveData& sd = Record();
+    const LevelUpContent& c = heroLevelUpContent;
+    DC::CalcInput(heroGoldSet, c.nowNeedGold);
+    heroDamageSet = DC::CalcPlus(heroDamageSet, c.nowAddDamage);
+    sd.goldSet = DC::CalcMainasu(sd.goldSet, c.totalNeedGold);
+    sd.heroLevel += c.levelCount;
+    if (Header::s_header) Header::s_header->SetGold();
+}
+
+void Characters::FriendLevelUp(int num) {
+    MasterTables* t = Tables();
+    if (!t || !t->friends.Find(num) || num >= static_cast<int>(friendLevelUpContentList.size())) return;
+    FriendMaster& f = t->friends.All()[static_cast<size_t>(num)];
+    const LevelUpContent& c = friendLevelUpContentList[static_cast<size_t>(num)];
+    SaveData& sd = Record();
+    FriendData& fd = Item(sd.friendDataList, num);
+    const int l0 = fd.friendLevel;
+    fd.friendLevel += c.levelCount;
+    if (l0 == 0 && CommonCanvas::s_CommonCanvas && CommonCanvas::s_CommonCanvas->mainPanel)
+        CommonCanvas::s_CommonCanvas->mainPanel->SetFriendImage(num);
+    DC::CalcInput(f.goldSet, c.nowNeedGold);
+    f.damageSet = DC::CalcPlus(f.damageSet, c.nowAddDamage);
+    sd.goldSet = DC::CalcMainasu(sd.goldSet, c.totalNeedGold);
+    const int up = f.SkillUpCount;
+    const bool crosses = up == 0 || c.levelCount >= up - (l0 % up) || fd.friendLevel == 1;
+    if (crosses) {
+        f.skillPower = f.SkillUpRate * static_cast<float>(SkillQuotient(fd.friendLevel, up) + 1);
+        Ability::SetTotalAbility(*t);
+    }
+    if (Header::s_header) Header::s_header->SetGold();
+}
+
+DamageSet Characters::CalcHeroDamage() const {
+    const float avatars = static_cast<float>(Record().getAvatarAmount);
+    DamageSet r = DC::CalcBairitu(heroDamageSet, avatars - 1.0f);
+    const float bonus = A(kAbilityTapDamage) + A(kAbilityTapByFriends) + A(kAbilityTapByKakera);
+    return DC::CalcBairitu(r, bonus * avatars);
+}
+
+DamageSet Characters::CalcFriendDamage(int num) const {
+    const FriendMaster* f = Friend(num);
+    if (!f) return {};
+    const float k = static_cast<float>(Item(Record().friendDataList, num).kyokaLevel);
+    DamageSet r = DC::CalcBairitu(f->damageSet, k);
+    return DC::CalcBairitu(r, (k + 1.0f) * (A(f->ZokuseiNumber) + A(kAbilityFriendDamageAll)));
+}
+
+void Characters::FriendAttack(int num) {
+    if (CommonCanvas::s_CommonCanvas && CommonCanvas::s_CommonCanvas->mainPanel)
+        CommonCanvas::s_CommonCanvas->mainPanel->FriendDamage(num);
+}
+
+void Characters::Update(float dt) {
+    if (!MainPanel::isTapEnable) return;
+    const auto& isTaisen = CommonCanvas::Hooks().isTaisenNow;
+    if (isTaisen && isTaisen()) return;
+    MasterTables* t = Tables();
+    if (!t) return;
+    SaveData& sd = Record();
+    const size_t n = std::min(atkTimerList.size(), t->friends.Size());
+    for (size_t i = 0; i < n; ++i) {
+        const FriendData& fd = Item(sd.friendDataList, static_cast<int>(i));
+        if (fd.friendLevel == 0 || fd.isEnableBoolInt != 0) continue;
+        atkTimerList[i] += dt;
+        if (atkTimerList[i] >= t->friends.All()[i].Speed) {
+            FriendAttack(static_cast<int>(i));
+            atkTimerList[i] = 0;
+        }
+    }
+}
+
+}  // namespace qv

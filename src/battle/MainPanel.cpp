@@ -1,0 +1,608 @@
+#include "battle/MainPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/BattleHooks.h"
+#include "battle/BattleUtil.h"
+#include "battle/Characters.h"
+#include "battle/CommonCanvas.h"
+#include "battle/FriendImage.h"
+#include "battle/Header.h"
+#include "battle/Popups.h"
+#include "battle/Pools.h"
+#include "battle/SkillMaster.h"
+#include "model/Ability.h"
+#include "model/Masters.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+using battle::A;
+using battle::At;
+using battle::Item;
+using battle::Record;
+using battle::Show;
+using DC = DamageCalcMaster;
+
+namespace {
+constexpr int kEndlessMap = MasterTables::kEndlessMap;
+constexpr float kStageBossSeconds = 10.0f;
+constexpr const char* kAreaBossStageText = "エリアボス";
+
+CommonCanvas* Canvas() { return CommonCanvas::s_CommonCanvas; }
+Header* Head() { return Header::s_header; }
+SkillMaster* Skills() { return Canvas() ? Canvas()->skillMaster : nullptr; }
+bool SkillUsing(int n) { return Skills() && Skills()->IsUsing(n); }
+float SkillPower(int n) { return Skills() ? Skills()->Power(n) : 0.0f; }
+void CallHook(const std::function<void()>& fn) {
+    if (fn) fn();
+}
+}  // namespace
+
+// ---- creation and set-up ----
+
+void MainPanel::Awake() {
+    restPos_ = node().pos;
+    auto& res = engine().resources();
+    auto load = [&res](const char* path) {
+        Sprite s = res.LoadSprite(path);
+        if (!s) s.path = path;  // the renderer reports it if it is still missing
+        return s;
+    };
+    rareEnemy1 = load("Enemy/900");
+    rareEnemy2 = load("Enemy/901");
+    rareEnemy3 = load("Enemy/902");
+    friendImageObjectList.clear();
+    portraits_.clear();
+    if (friendBG)
+        for (const auto& c : friendBG->children()) {
+            portraits_.push_back(std::make_unique<FriendImage>(*c));
+            friendImageObjectList.push_back(portraits_.back().get());
+        }
+}
+
+void MainPanel::OnDestroy() {
+    friendImageObjectList.clear();
+    portraits_.clear();
+}
+
+int MainPanel::StageIndex() const {
+    SaveData& sd = Record();
+    return At(sd.stageNumberList, sd.nowMapNumber);
+}
+
+void MainPanel::SetStageIndex(int s) {
+    SaveData& sd = Record();
+    At(sd.stageNumberList, sd.nowMapNumber) = s;
+}
+
+void MainPanel::Init() {
+    isBossBattle = false;
+    isWaitBossBattle = false;
+    if (Header* h = Head()) {
+        Show(h->timeBG, false);
+        Show(h->bossLoseButton, false);
+        Show(h->bossBattleButton, false);
+    }
+    d = {};
+    SaveData& sd = Record();
+    enemyMaster = Canvas() ? Canvas()->enemyMasterTable.Find(sd.nowMapNumber) : nullptr;
+    if (!enemyMaster) {
+        Log::Error("map {} has no row in the enemy table; the battle panel stays empty", sd.nowMapNumber);
+        return;
+    }
+    battle::SetSprite(mapImage, "Map/" + std::to_string(enemyMaster->MapImageNumber));
+    if (Header* h = Head()) h->SetMapNameText(Localize::Pick(enemyMaster->NameList_Map));
+    maxD = DamageSet(enemyMaster->HpRate, enemyMaster->HpAmount);
+    addGold = DamageSet(enemyMaster->GoldRate, enemyMaster->GoldAmount);
+    SetNowStageEnemy();
+    enemyImageList = engine().resources().LoadFolder("Enemy/" + std::to_string(sd.nowMapNumber));
+    EnemyCreate();
+    for (size_t i = 0; i < friendImageObjectList.size(); ++i)
+        if (friendImageObjectList[i]) friendImageObjectList[i]->Init(static_cast<int>(i));
+    SetFriendImageParent();
+}
+
+void MainPanel::SetNowStageEnemy() {
+    if (!enemyMaster) return;
+    int s = StageIndex();
+    if (IsBossStage(s)) {
+        // Never resumed inside a boss fight: the boss comes after the next defeat.
+        --s;
+        SetStageIndex(s);
+    }
+    for (int i = 0; i < s; ++i) {
+        if (IsBossStage(i)) continue;
+        maxD = DC::CalcBairitu(maxD, enemyMaster->HpUpRate);
+        addGold = DC::CalcBairitu(addGold, enemyMaster->GoldUpRate);
+    }
+}
+
+std::string MainPanel::StageText(int shown) const {
+    if (Record().nowMapNumber == kEndlessMap) return std::to_string(shown) + (isWaitBossBattle ? "/???" : "/ ???");
+    return std::to_string(shown) + "/" + std::to_string(enemyMaster ? enemyMaster->MaxStage : 0);
+}
+
+void MainPanel::EnemyCreate() {
+    if (!enemyMaster) return;
+    Header* h = Head();
+    const int s = StageIndex();
+    if (s < enemyMaster->MaxStage) {
+        const std::string text = StageText(s + 1);
+        if (isWaitBossBattle) {
+            if (h) h->SetStage(text, "");
+            SetEnemySprite();
+            if (h) {
+                Show(h->bossLoseButton, false);
+                Show(h->bossBattleButton, true);
+            }
+        } else if (IsBossStage(s)) {
+            if (h) h->SetStage(text, Localize::Pick(enemyMaster->NameList_Boss));
+            CreateBoss();
+        } else {
+            if (h) h->SetStage(text, "");
+            SetEnemySprite();
+        }
+    } else {
+        SetEnemySprite();
+        if (h) h->SetStage("CLEAR!", "");
+    }
+    DC::CalcInput(d, maxD);
+    if (h) h->SetEnemyHpBar(1.0f, DC::CalcTani(d));
+    if (anim) anim->SetBool("isDeath", false);
+    StartSetTapEnable();
+}
+
+void MainPanel::SetEnemyScale(Vec2 s) {
+    if (enemyImage && enemyImage->parent()) enemyImage->parent()->scale = s;
+}
+
+void MainPanel::SetEnemySpriteTo(const Sprite& s) { battle::SetSprite(enemyImage, s.path); }
+
+void MainPanel::SetEnemySprite() {
+    Random& rnd = engine().random();
+    const float r = rnd.Range(0.0f, 100.0f);
+    if (r < A(kAbilityRare) + 1.0f) {
+        int grade = 1;
+        if (r < A(kAbilitySuperRare) + 0.1f) grade = r < A(kAbilityUltraRare) + 0.0f ? 3 : 2;
+        isRareEnemyBoolInt = grade;
+        SetEnemyScale(rareSize);
+        SetEnemySpriteTo(grade == 3 ? rareEnemy3 : grade == 2 ? rareEnemy2 : rareEnemy1);
+        return;
+    }
+    isRareEnemyBoolInt = 0;
+    SetEnemyScale({1, 1});
+    if (enemyImageList.empty()) {
+        battle::SetSprite(enemyImage, "Enemy/" + std::to_string(Record().nowMapNumber) + "/0");
+        return;
+    }
+    SetEnemySpriteTo(enemyImageList[static_cast<size_t>(rnd.Range(0, static_cast<int>(enemyImageList.size())))]);
+}
+
+void MainPanel::CreateBoss() {
+    DC::CalcInput(taihiD, maxD);
+    DC::CalcInput(taihiAddGold, addGold);
+    SetEnemyScale(bossSize);
+    battle::SetSprite(enemyImage, "Boss/" + std::to_string(Record().nowMapNumber));
+    maxD = DC::CalcBairitu(maxD, enemyMaster->BossRate);
+    maxD = DC::CalcBairitu(maxD, std::max(-0.99f, -A(kAbilityBossHpCut)));
+    addGold = DC::CalcBairitu(addGold, enemyMaster->BossRate);
+    bossTimer = maxBossTime = kStageBossSeconds;
+    if (Header* h = Head()) {
+        Show(h->bossLoseButton, true);
+        Show(h->bossBattleButton, false);
+        h->SetTimeBar(1.0f, kStageBossSeconds);
+        Show(h->timeBG, true);
+    }
+    isBossBattle = true;
+}
+
+void MainPanel::PressBossBattleButton() {
+    battle::PlaySE(0);
+    engine().routines().Stop(cor);
+    isTapEnable = false;
+    isWaitBossBattle = false;
+    if (anim) anim->SetBool("isDeath", true);
+    if (Header* h = Head()) {
+        Show(h->bossLoseButton, false);
+        Show(h->bossBattleButton, false);
+    }
+    const int maxStage = enemyMaster ? enemyMaster->MaxStage : 0;
+    SetStageIndex(std::min(StageIndex() + 1, maxStage));
+    engine().routines().Start(this, EnemyReCreate());
+}
+
+void MainPanel::CreateAreaBoss(int areaBossNum) {
+    const BossMaster* row = Canvas() ? Canvas()->bossMasterTable.Find(areaBossNum) : nullptr;
+    if (!row) {
+        Log::Warn("CreateAreaBoss: {} is no row of the boss table", areaBossNum);
+        return;
+    }
+    if (Canvas()) {
+        if (Node* danger = Canvas()->AddEffect("Effect/DangerPanel")) {
+            auto& dp = danger->AddComponent<DangerPanel>();
+            dp.text = danger->Find("Text");
+        }
+    }
+    battle::PlayLongSE(3);
+    isAreaBossBattle = true;
+    isTapEnable = false;
+    if (anim) anim->SetBool("isDeath", true);
+    engine().routines().Stop(cor);
+    DC::CalcInput(taihiD, maxD);
+    DC::CalcInput(taihiAddGold, addGold);
+    DC::CalcInput(maxD, row->damageSet);
+    maxD = DC::CalcBairitu(maxD, std::max(-0.99f, -A(kAbilityAreaBossHpCut)));
+    DC::CalcInput(addGold, row->goldSet);
+    DC::CalcInput(d, maxD);
+    bossTimer = maxBossTime = row->LimitTime + A(kAbilityAreaBossTime);
+    areaBossZokuseiList = row->ZokuseiList;
+    areaBossTableNumber = areaBossNum;
+    if (Header* h = Head()) {
+        Show(h->bossLoseButton, false);
+        Show(h->bossBattleButton, false);
+        h->SetTimeBar(1.0f, maxBossTime);
+        Show(h->timeBG, true);
+        h->SetStage(kAreaBossStageText, Localize::Pick(row->NameList));
+        h->SetEnemyHpBar(1.0f, DC::CalcTani(d));
+    }
+    Sprite sprite = engine().resources().LoadSprite("AreaBoss/" + std::to_string(row->BossNumber));
+    if (!sprite) sprite.path = "AreaBoss/" + std::to_string(row->BossNumber);
+    engine().routines().Start(this, SetAreaBoss(std::move(sprite)));
+}
+
+void MainPanel::BossLose() {
+    // Only a running fight can be lost: a stray call must not lower the stage.
+    if (!isBossBattle && !isAreaBossBattle) return;
+    bossTimer = 0;
+    isBossBattle = false;
+    if (isAreaBossBattle) {
+        battle::PlayBGM(0);
+        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+        isAreaBossBattle = false;
+        Record().koukokuAmount += 1;
+        if (auto& inter = CommonCanvas::Hooks().showInter) {
+            inter();
+        } else if (engine().ads().IsInterstitialLoaded()) {
+            engine().ads().ShowInterstitial();
+        }
+    } else {
+        SetStageIndex(StageIndex() - 1);
+        isWaitBossBattle = true;
+    }
+    bossDeath();
+    isTapEnable = false;
+    if (anim) anim->SetBool("isDeath", true);
+    engine().routines().Start(this, EnemyReCreate());
+}
+
+void MainPanel::bossDeath() {
+    if (Header* h = Head()) {
+        Show(h->timeBG, false);
+        Show(h->bossLoseButton, false);
+        Show(h->bossBattleButton, false);
+    }
+    maxD = taihiD;
+    addGold = taihiAddGold;
+}
+
+void MainPanel::SetFriendImageParent() { Show(friendBG, Record().friendImageBoolInt == 1); }
+
+void MainPanel::SetFriendImage(int num) {
+    if (num >= 0 && num < static_cast<int>(friendImageObjectList.size()) && friendImageObjectList[static_cast<size_t>(num)])
+        friendImageObjectList[static_cast<size_t>(num)]->Init(num);
+}
+
+void MainPanel::TaisenInit() {
+    if (Header* h = Head()) h->SetTaisenScene();
+}
+
+// ---- routines ----
+
+Routine MainPanel::EnemyReCreate() {
+    co_await WaitSeconds{0.5};
+    EnemyCreate();
+    cor = {};
+}
+
+Routine MainPanel::SetTapEnable() {
+    co_await WaitSeconds{0.4};
+    isTapEnable = true;
+    Show(deathGold, false);
+}
+
+void MainPanel::StartSetTapEnable() { engine().routines().Start(this, SetTapEnable()); }
+
+Routine MainPanel::SetAreaBoss(Sprite sprite) {
+    co_await WaitSeconds{1.2};
+    if (auto* s = SoundManager::Instance()) s->StopLongSE();
+    SetEnemyScale(areaBossSize);
+    SetEnemySpriteTo(sprite);
+    if (anim) anim->SetBool("isDeath", false);
+    StartSetTapEnable();
+}
+
+// ---- the boss timer ----
+
+void MainPanel::Update(float dt) {
+    if (!isTapEnable || (!isBossBattle && !isAreaBossBattle)) return;
+    if (auto& taisen = CommonCanvas::Hooks().isTaisenNow; taisen && taisen()) return;
+    bossTimer -= dt;
+    if (bossTimer <= 0) BossLose();
+    if (Header* h = Head()) h->SetTimeBar(maxBossTime > 0 ? bossTimer / maxBossTime : 0.0f, bossTimer);
+}
+
+// ---- taps and friend hits ----
+
+bool MainPanel::ZokuseiCheck(int zNum) const { return isAreaBossBattle && zNum == 1; }
+
+bool MainPanel::HealsFrom(int zokusei) const {
+    if (zokusei < 0 || zokusei >= static_cast<int>(areaBossZokuseiList.size())) return false;
+    return ZokuseiCheck(areaBossZokuseiList[static_cast<size_t>(zokusei)]) && !SkillUsing(5);
+}
+
+void MainPanel::Hurt(const DamageSet& amount) { d = DC::CalcMainasu(d, amount); }
+
+void MainPanel::Heal(const DamageSet& amount) {
+    d = DC::CalcPlus(d, amount);
+    if (!DC::CalcBool(maxD, d)) DC::CalcInput(d, maxD);
+}
+
+void MainPanel::UpdateHpBar() {
+    if (Header* h = Head()) h->SetEnemyHpBar(DC::CalcGage(maxD, d), DC::CalcTani(d));
+}
+
+Vec2 MainPanel::PoolPosition(const Component* pool) const {
+    return pool ? WorldPosition(pool->node()) : WorldPosition(node());
+}
+
+void MainPanel::ItemGet(int kind) {
+    Node* n = engine().Instantiate("Effect/ItemGetEffect", node());
+    if (!n) return;
+    auto& e = n->AddComponent<ItemGetEffect>();
+    e.itemImage = n->Find("Item");
+    e.Init(kind);
+}
+
+void MainPanel::TapDamage() {
+    SaveData& sd = Record();
+    Random& rnd = engine().random();
+    ShowTapEffect(PoolPosition(tapEffectPool));
+    sd.tapCount += 1;
+    sd.totalTapCount += 1;
+    if (sd.tapCount > sd.crystalGetCount) {
+        sd.tapCount = 0;
+        sd.crystalGetCount = rnd.Range(1000, 4000);
+        battle::PlayLongSE(0);
+        ItemGet(0);
+        sd.crystal += 5;
+        CallHook(CommonCanvas::Hooks().footerSetCrystalText);
+    }
+    if (SkillUsing(1)) {
+        DamageSet g = DC::CalcBairitu(addGold, -0.9f);
+        g = DC::CalcBairitu(g, SkillPower(1));
+        sd.goldSet = DC::CalcPlus(sd.goldSet, g);
+        std::string text = "+";
+        text += DC::CalcTani(g).View();
+        ShowGoldText(PoolPosition(goldTextPool), text);
+        if (Header* h = Head()) h->SetGold();
+    }
+    if (!isTapEnable) {
+        battle::PlaySE(2);
+        return;
+    }
+    if (enemyImage) {
+        engine().tweens().Kill(enemyImage);
+        enemyImage->scale = {1.1f, 1.1f};
+        engine().tweens().ScaleTo(*enemyImage, {1, 1}, 0.07f, 0);
+    }
+    DamageSet dmg = Canvas() && Canvas()->characters ? Canvas()->characters->CalcHeroDamage() : DamageSet{};
+    if (SkillUsing(0)) dmg = DC::CalcBairitu(dmg, SkillPower(0));
+    if (SkillUsing(2)) {
+        SkillMaster* sm = Skills();
+        Show(sm->skill2Effect, true);
+        dmg = DC::CalcBairitu(dmg, SkillPower(2));
+        sm->skillList[2].usingTimer = 0;
+        battle::PlayLongSE(2);
+    }
+    const float r = rnd.Range(0.0f, 100.0f);
+    float threshold = A(kAbilityCritical) + 0.1f;
+    if (SkillUsing(4)) threshold += SkillPower(4);
+    const bool critical = r <= threshold;
+    if (critical) dmg = DC::CalcBairitu(dmg, 10.0f);
+    const TaniText text = DC::CalcTani(dmg);
+    const Vec2 at = PoolPosition(damageTextPool);
+    if (HealsFrom(5)) {
+        Heal(dmg);
+        UpdateHpBar();
+        if (critical) ShowCriticalDamageText(at, text, heelColor);
+        else ShowDamageText(at, text, heelColor);
+        return;
+    }
+    Hurt(dmg);
+    UpdateHpBar();
+    DeathCheck();
+    if (critical) {
+        battle::PlaySE(5);
+        ShowCriticalDamageText(at, text, damageColor);
+    } else {
+        battle::PlaySE(rnd.Range(0, 2) == 0 ? 3 : 4);
+        ShowDamageText(at, text, damageColor);
+    }
+}
+
+void MainPanel::FriendDamage(int friendNum) {
+    if (!isTapEnable) return;
+    CommonCanvas* cc = Canvas();
+    const FriendMaster* f = cc ? cc->friendMasterTable.Find(friendNum) : nullptr;
+    if (!f || !cc->characters) return;
+    DamageSet dmg = cc->characters->CalcFriendDamage(friendNum);
+    if (SkillUsing(3)) dmg = DC::CalcBairitu(dmg, SkillPower(3));
+    Color color = damageColor;
+    if (HealsFrom(f->ZokuseiNumber)) {
+        Heal(dmg);
+        UpdateHpBar();
+        color = heelColor;
+    } else {
+        battle::PlayOtherSE(0);
+        Hurt(dmg);
+        UpdateHpBar();
+        DeathCheck();
+    }
+    if (friendNum < static_cast<int>(friendImageObjectList.size()) && friendImageObjectList[static_cast<size_t>(friendNum)])
+        friendImageObjectList[static_cast<size_t>(friendNum)]->Attack(dmg, color);
+    ShowFriendDamageText(PoolPosition(damageTextPool), DC::CalcTani(dmg), color);
+}
+
+// ---- defeats ----
+
+void MainPanel::DeathCheck() {
+    if (d.damage > 0) return;
+    SaveData& sd = Record();
+    Random& rnd = engine().random();
+    CommonCanvas* cc = Canvas();
+    isTapEnable = false;
+    if (anim) anim->SetBool("isDeath", true);
+    Show(deathGold, true);
+    DamageSet reward = addGold;
+    auto shake = [this](float seconds) {
+        engine().tweens().Kill(&node());
+        node().pos = restPos_;
+        engine().tweens().ShakePosition(node(), {12, 12}, seconds);
+    };
+    if (isAreaBossBattle) {
+        battle::PlayBGM(0);
+        battle::PlayLongSE(1);
+        shake(1.0f);
+        reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldAreaBoss));
+        CallHook(CommonCanvas::Hooks().destroyBattleBossObject);
+        bossDeath();
+        if (auto& open = CommonCanvas::Hooks().openBossWinPanel) open(areaBossTableNumber, maxBossTime - bossTimer);
+        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+        isAreaBossBattle = false;
+        sd.areaBossGekihaCount += 1;
+        if (const BossMaster* row = cc ? cc->bossMasterTable.Find(areaBossTableNumber) : nullptr)
+            At(sd.bossWinList, row->BossNumber) = 1;
+    } else {
+        if (rnd.Range(0.0f, 100.0f) < A(kAbilitySoubiDrop) + 0.1f) {
+            battle::PlayLongSE(0);
+            const int n = DropSelect::SelectDropSoubiNumber(sd.nowMapNumber);
+            ItemGet(1);
+            if (n >= 0) Header::GetSoubiStok(n);
+        }
+        if (isBossBattle) {
+            battle::PlayLongSE(1);
+            shake(0.8f);
+            isBossBattle = false;
+            bossDeath();
+            sd.bossGekihaCount += 1;
+            reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldBoss));
+            KakeraData& kakera = Item(sd.bossKakeraList, sd.nowMapNumber);
+            const float chance = kakera.kakera > 0 ? A(kAbilityKakeraDrop) + 1.0f : (sd.nowMapNumber == 0 ? 100.0f : 10.0f);
+            if (rnd.Range(0.0f, 100.0f) < chance) {
+                battle::PlayLongSE(0);
+                if (Node* n = cc ? InstantiateLocalized(engine(), "Effect/BossKakeraEffect", cc->node()) : nullptr) {
+                    auto& e = n->AddComponent<BossKakeraEffect>();
+                    e.bossImage = n->Find("Boss");
+                    e.Init(sd.nowMapNumber);
+                }
+                kakera.kakera += 1;
+            }
+            sd.Save();
+        } else {
+            float bonus = A(kAbilityGoldAll);
+            switch (isRareEnemyBoolInt) {
+                case 1: sd.rareGekihaCount += 1; bonus += 10.0f + A(kAbilityGoldRare); break;
+                case 2: sd.superRareGekihaCount += 1; bonus += 100.0f + A(kAbilityGoldRare); break;
+                case 3: sd.ultraRareGekihaCount += 1; bonus += 1000.0f + A(kAbilityGoldRare); break;
+                default: sd.zakoGekihaCount += 1; bonus += A(kAbilityGoldZako); break;
+            }
+            reward = DC::CalcBairitu(reward, bonus);
+            isRareEnemyBoolInt = 0;
+        }
+    }
+    if (!isWaitBossBattle && enemyMaster && StageIndex() < enemyMaster->MaxStage) {
+        const int s = std::min(StageIndex() + 1, enemyMaster->MaxStage);
+        SetStageIndex(s);
+        if (!IsBossStage(s)) {
+            maxD = DC::CalcBairitu(maxD, enemyMaster->HpUpRate);
+            addGold = DC::CalcBairitu(addGold, enemyMaster->GoldUpRate);
+        }
+    }
+    sd.goldSet = DC::CalcPlus(sd.goldSet, reward);
+    std::string text = "+";
+    text += DC::CalcTani(reward).View();
+    ShowGoldText(PoolPosition(goldTextPool), text);
+    bossTimer = 0;
+    cor = engine().routines().Start(this, EnemyReCreate());
+    if (Header* h = Head()) h->SetGold();
+    CallHook(CommonCanvas::Hooks().footerKoushin);
+}
+
+int DropSelect::SelectDropSoubiNumber(int mapNumber) {
+    CommonCanvas* cc = CommonCanvas::s_CommonCanvas;
+    const EnemyMaster* row = cc ? cc->enemyMasterTable.Find(mapNumber) : nullptr;
+    if (!row) return -1;
+    Random& rnd = cc->engine().random();
+    const float r = rnd.Range(0.0f, 100.0f);
+    const int rank = r > row->SoubiDrop0 ? 0 : r > row->SoubiDrop1 ? 1 : r > row->SoubiDrop2 ? 2 : 3;
+    const auto& list = cc->soubiRareRankList[static_cast<size_t>(rank)];
+    if (list.empty()) {
+        Log::Warn("no equipment of rank {} to drop on map {}", rank, mapNumber);
+        return -1;
+    }
+    return list[static_cast<size_t>(rnd.Range(0, static_cast<int>(list.size())))];
+}
+
+// ---- floating texts ----
+
+namespace {
+// Takes a number from the pool and shows it; nothing when the pool is full.
+// outline null keeps the template's outline colour.
+DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amount, const Color* outline,
+                           Vec2 scale) {
+    DamageTextObject* t = pool ? pool->GetInstance() : nullptr;
+    if (!t) return nullptr;
+    t->SetText(amount);
+    if (outline) t->SetColor(*outline);
+    SetWorldPosition(t->node(), pos);
+    t->node().scale = scale;
+    return t;
+}
+}  // namespace
+
+void MainPanel::ShowDamageText(Vec2 pos, std::string_view amount, Color c) {
+    ShowText(damageTextPool, pos, amount, &c, {1, 1});
+}
+
+void MainPanel::ShowCriticalDamageText(Vec2 pos, std::string_view amount, Color c) {
+    ShowText(criticalDamageTextPool, pos, amount, &c, {1, 1});
+}
+
+// Offsets are drawn x first, then y; "up" on screen is -y in design pixels.
+// A full pool draws nothing, so the random numbers are drawn only for a shown text.
+void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c) {
+    DamageTextObject* t = ShowText(friendDamageTextPool, pos, amount, &c, {0.6f, 0.6f});
+    if (!t) return;
+    Random& rnd = engine().random();
+    const float dx = rnd.Range(-220.0f, 220.0f);
+    const float dy = rnd.Range(0.0f, 180.0f);
+    SetWorldPosition(t->node(), {pos.x + dx, pos.y - dy});
+}
+
+void MainPanel::ShowGoldText(Vec2 pos, std::string_view amount) { ShowText(goldTextPool, pos, amount, nullptr, {1, 1}); }
+
+void MainPanel::ShowTapEffect(Vec2 pos) {
+    Node* n = tapEffectPool ? tapEffectPool->GetInstance() : nullptr;
+    if (!n) return;
+    Random& rnd = engine().random();
+    const float dx = rnd.Range(-170.0f, 170.0f);
+    const float dy = rnd.Range(0.0f, 160.0f);
+    SetWorldPosition(*n, {pos.x + dx, pos.y - dy});
+    n->scale = {1, 1};
+}
+
+}  // namespace qv

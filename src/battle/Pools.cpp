@@ -1,0 +1,275 @@
+#include "battle/Pools.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+// ---- positions ----
+
+Vec2 WorldPosition(const Node& n) { return n.WorldRect().Center(); }
+
+void SetWorldPosition(Node& n, Vec2 world) {
+    Transform parent;
+    if (Node* p = n.parent()) parent = p->WorldTransform();
+    const Vec2 s{parent.scale.x != 0 ? parent.scale.x : 1, parent.scale.y != 0 ? parent.scale.y : 1};
+    const Vec2 local{(world.x - parent.offset.x) / s.x, (world.y - parent.offset.y) / s.y};
+    n.pos = local - n.size * 0.5f;
+}
+
+// ---- motion ----
+
+TemplateMotion TemplateMotion::FromJson(const Json* t) {
+    TemplateMotion m;
+    if (!t || !t->is_object()) return m;
+    auto it = t->find("anim");
+    if (it == t->end() || !it->is_object()) return m;
+    const Json& a = *it;
+    auto num = [&a](const char* key, float def) {
+        auto v = a.find(key);
+        return v != a.end() && v->is_number() ? v->get<float>() : def;
+    };
+    m.seconds = std::max(0.0f, num("seconds", 0));
+    if (auto mv = a.find("move"); mv != a.end() && mv->is_array() && mv->size() == 2 && (*mv)[0].is_number() &&
+                                  (*mv)[1].is_number())
+        m.move = {(*mv)[0].get<float>(), (*mv)[1].get<float>()};
+    m.fadeStart = std::clamp(num("fadeStart", 1), 0.0f, 1.0f);
+    m.popFrom = num("popFrom", 1);
+    m.popSeconds = std::max(0.0f, num("popSeconds", 0));
+    m.growTo = num("growTo", 1);
+    return m;
+}
+
+void PoolMember::BeginMotion() {
+    Node& n = node();
+    running_ = true;
+    t_ = 0;
+    basePos_ = n.pos;
+    baseScale_ = n.scale;
+    faded_.clear();
+    if (motion.fadeStart >= 1) return;
+    auto collect = [this](Node& x) {
+        if (x.image) faded_.push_back({&x.image->color, x.image->color.a});
+        if (x.text) {
+            faded_.push_back({&x.text->color, x.text->color.a});
+            faded_.push_back({&x.text->outlineColor, x.text->outlineColor.a});
+        }
+    };
+    collect(n);
+    for (const auto& c : n.children()) collect(*c);
+}
+
+void PoolMember::StopMotion() {
+    if (!running_) return;
+    running_ = false;
+    Node& n = node();
+    n.pos = basePos_;
+    n.scale = baseScale_;
+    for (auto& f : faded_) f.color->a = f.alpha;
+}
+
+void PoolMember::Update(float dt) {
+    if (motion.seconds <= 0) return;
+    // A frame without an update means the object was switched off and on by
+    // someone else: that is a new use, so the motion starts over.
+    const std::uint64_t frame = engine().time().frameCount;
+    if (running_ && frame != lastFrame_ + 1) StopMotion();
+    lastFrame_ = frame;
+    if (!running_) BeginMotion();
+    t_ += dt;
+    const float k = std::min(1.0f, t_ / motion.seconds);
+    if (k >= 1) {
+        StopMotion();
+        OnMotionEnd();
+        return;
+    }
+    Node& n = node();
+    const float e = 1 - (1 - k) * (1 - k);
+    n.pos = basePos_ + motion.move * e;
+    float f = 1 + (motion.growTo - 1) * k;
+    if (motion.popSeconds > 0 && t_ < motion.popSeconds)
+        f *= motion.popFrom + (1 - motion.popFrom) * (t_ / motion.popSeconds);
+    n.scale = baseScale_ * f;
+    if (k > motion.fadeStart) {
+        const float a = (1 - k) / (1 - motion.fadeStart);
+        for (auto& fd : faded_) fd.color->a = static_cast<std::uint8_t>(static_cast<float>(fd.alpha) * a);
+    }
+}
+
+// ---- pooled objects ----
+
+void DamageTextObject::SetText(std::string_view amount) {
+    Node* t = damageText ? damageText : &node();
+    if (t->text) t->text->content.assign(amount.data(), amount.size());
+}
+void DamageTextObject::SetText(const std::string& amount) { SetText(std::string_view(amount)); }
+
+void DamageTextObject::SetColor(Color c) {
+    Node* t = damageText ? damageText : &node();
+    if (t->text) t->text->outlineColor = c;
+}
+
+void DamageTextObject::SetClose() {
+    StopMotion();
+    node().SetActive(false);
+}
+
+void TapEffect::SelfClose() {
+    StopMotion();
+    node().SetActive(false);
+}
+
+void Skill2Effect::SelfDestroy() {
+    StopMotion();
+    node().SetActive(false);
+}
+
+// ---- pools ----
+
+void ObjectPoolBase::Start() {
+    started_ = true;
+    if (interval_ > 0) engine().routines().Start(this, RemoveObjectCheck());
+}
+
+void ObjectPoolBase::SetInterval(int seconds) {
+    if (seconds == interval_) return;
+    interval_ = seconds;
+    if (!started_) return;
+    engine().routines().StopAll(this);
+    if (interval_ > 0) engine().routines().Start(this, RemoveObjectCheck());
+}
+
+Routine ObjectPoolBase::RemoveObjectCheck() {
+    for (;;) {
+        RemoveObject(prepareCount);
+        co_await WaitSeconds{static_cast<double>(interval_)};
+    }
+}
+
+size_t ObjectPoolBase::CountInUse() const {
+    return static_cast<size_t>(std::count_if(pooledObjectList.begin(), pooledObjectList.end(), [](const Entry& e) {
+        return *e.alive && e.member->node().active;
+    }));
+}
+
+PoolMember* ObjectPoolBase::Acquire(Node& parent) {
+    std::erase_if(pooledObjectList, [](const Entry& e) { return !*e.alive || e.member->node().IsDestroyed(); });
+    for (const Entry& e : pooledObjectList) {
+        Node& n = e.member->node();
+        if (!n.active) {
+            n.SetActive(true);
+            return e.member;
+        }
+    }
+    if (static_cast<int>(pooledObjectList.size()) >= maxCount) return nullptr;
+    PoolMember* m = MakeInstance(parent);
+    if (!m) return nullptr;
+    m->node().SetActive(true);
+    pooledObjectList.push_back({m, m->alive});
+    return m;
+}
+
+void ObjectPoolBase::RemoveObject(int max) {
+    if (static_cast<int>(pooledObjectList.size()) <= max) return;
+    int excess = static_cast<int>(pooledObjectList.size()) - max;
+    const auto snapshot = pooledObjectList;
+    for (const Entry& e : snapshot) {
+        if (excess <= 0) break;
+        if (!*e.alive || e.member->node().active) continue;
+        std::erase_if(pooledObjectList, [&e](const Entry& x) { return x.member == e.member; });
+        e.member->node().Destroy();
+        --excess;
+    }
+}
+
+void ObjectPoolBase::OnDestroy() {
+    for (const Entry& e : pooledObjectList)
+        if (*e.alive) e.member->node().Destroy();
+    pooledObjectList.clear();
+}
+
+void ObjectPoolBase::ForgetHolder(Node*& holder) {
+    if (!holder) return;
+    int pools = 0;
+    for (const auto& c : holder->components())
+        if (dynamic_cast<Pool*>(c.get())) ++pools;
+    if (pools == 1) holder = nullptr;
+}
+
+template <class M> M* ObjectPoolBase::Build(const std::string& templatePath, Node& parent) {
+    Node* n = engine().Instantiate(templatePath, parent);
+    if (!n) {
+        Log::Warn("pool template {} is missing; nothing is shown", templatePath);
+        return nullptr;
+    }
+    auto& m = n->AddComponent<M>();
+    m.motion = TemplateMotion::FromJson(engine().resources().Template(templatePath));
+    return &m;
+}
+
+PoolMember* Pool::MakeInstance(Node& parent) {
+    // Built at the template's own placement in screen space, then moved under
+    // parent keeping where it stands on screen.
+    Node& top = engine().scenes().Persistent();
+    PooledObject* m = Build<PooledObject>(prefab, top);
+    if (!m) return nullptr;
+    Node& n = m->node();
+    const Vec2 world = WorldPosition(n);
+    n.SetParent(parent);
+    SetWorldPosition(n, world);
+    return m;
+}
+
+PoolMember* EffectPool::MakeInstance(Node& parent) { return Build<TapEffect>(effectObject, parent); }
+
+PoolMember* DamageTextPool::MakeInstance(Node& parent) {
+    DamageTextObject* m = Build<DamageTextObject>(textPrefab, parent);
+    if (!m) return nullptr;
+    Node& n = m->node();
+    m->damageText = n.text ? &n : n.ChildByName("Text");
+    if (!m->damageText) m->damageText = &n;
+    return m;
+}
+
+Node* Pool::GetInstance() { return GetInstance(node()); }
+Node* Pool::GetInstance(Node& parent) {
+    PoolMember* m = Acquire(parent);
+    return m ? &m->node() : nullptr;
+}
+Node* EffectPool::GetInstance() { return GetInstance(node()); }
+Node* EffectPool::GetInstance(Node& parent) {
+    PoolMember* m = Acquire(parent);
+    return m ? &m->node() : nullptr;
+}
+DamageTextObject* DamageTextPool::GetInstance() { return GetInstance(node()); }
+DamageTextObject* DamageTextPool::GetInstance(Node& parent) {
+    return static_cast<DamageTextObject*>(Acquire(parent));
+}
+
+namespace {
+Pool* FindPoolIn(Node& n, const std::string& templatePath) {
+    for (const auto& c : n.components())
+        if (auto* p = dynamic_cast<Pool*>(c.get()); p && p->prefab == templatePath) return p;
+    for (const auto& ch : n.children())
+        if (Pool* p = FindPoolIn(*ch, templatePath)) return p;
+    return nullptr;
+}
+}  // namespace
+
+Pool* ObjectPoolBase::FindOrAddPool(Engine& engine, Node*& holder, const std::string& templatePath) {
+    if (!holder) {
+        holder = engine.Find("ObjectPool");
+        if (!holder) holder = &engine.scenes().Persistent().AddChild("ObjectPool");
+    }
+    for (const auto& c : holder->components())
+        if (auto* p = dynamic_cast<Pool*>(c.get()); p && p->prefab == templatePath) return p;
+    for (Node* root : engine.scenes().Roots())
+        if (Pool* p = FindPoolIn(*root, templatePath)) return p;
+    auto& p = holder->AddComponent<Pool>();
+    p.prefab = templatePath;
+    return &p;
+}
+
+}  // namespace qv

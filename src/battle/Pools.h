@@ -1,0 +1,215 @@
+#pragma once
+// Object pools of the battle panel and the short-lived objects they hand out:
+// floating numbers (DamageTextObject), tap bursts (TapEffect) and the
+// skill-2 flash (Skill2Effect).
+//
+// An instance is free while its object is inactive and in use while active;
+// whatever deactivates the object gives it back. Instances are made on demand
+// from a template resource and live until a trimming pass or the pool's own
+// destruction. GetInstance never throws and never grows a pool past maxCount:
+// a full pool yields nothing and the caller shows nothing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/Math.h"
+#include "platform/Node.h"
+#include "platform/Routine.h"
+
+namespace qv {
+
+class Engine;
+class Pool;
+
+// A template's own animation, read from the "anim" key of its JSON:
+//   {"seconds": 0.8, "move": [0, -140], "fadeStart": 0.5,
+//    "popFrom": 1.4, "popSeconds": 0.12, "growTo": 1.0}
+// It replays each time its object becomes active and ends in the owner's
+// close call. seconds 0 means no animation (the object stays until closed).
+struct TemplateMotion {
+    float seconds = 0;
+    Vec2 move{};            // displacement over the whole animation, design pixels
+    float fadeStart = 1;    // fraction of the time after which alpha falls to 0
+    float popFrom = 1;      // scale factor at the start, eased to 1 over popSeconds
+    float popSeconds = 0;
+    float growTo = 1;       // scale factor reached at the end
+    static TemplateMotion FromJson(const Json* templateJson);
+};
+
+// Base of every pooled object: tells its pool when it has been destroyed from
+// outside, and plays its template's motion while active.
+class PoolMember : public Component {
+public:
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    TemplateMotion motion;
+
+    void Update(float dt) override;
+    void OnDestroy() override { *alive = false; }
+
+protected:
+    // The end of the motion: the concrete member's close call.
+    virtual void OnMotionEnd() { node().SetActive(false); }
+    // Ends a running motion and puts back the placement and alpha it began from.
+    void StopMotion();
+
+private:
+    struct Faded {
+        Color* color;
+        std::uint8_t alpha;
+    };
+    void BeginMotion();
+    bool running_ = false;
+    std::uint64_t lastFrame_ = 0;
+    float t_ = 0;
+    Vec2 basePos_{}, baseScale_{1, 1};
+    std::vector<Faded> faded_;
+};
+
+// A generic pooled object (Pool's instances).
+class PooledObject final : public PoolMember {};
+
+// One floating number.
+class DamageTextObject final : public PoolMember {
+public:
+    Node* damageText = nullptr;  // the node with the text widget (the object itself by default)
+
+    void SetText(const std::string& amount);
+    void SetText(std::string_view amount);
+    // The outline colour (glyph colour belongs to the template).
+    void SetColor(Color c);
+    // Deactivates the object; the end of its own rise-and-fade.
+    void SetClose();
+
+protected:
+    void OnMotionEnd() override { SetClose(); }
+};
+
+// The tap burst; its animation ends in SelfClose.
+class TapEffect final : public PoolMember {
+public:
+    void SelfClose();
+
+protected:
+    void OnMotionEnd() override { SelfClose(); }
+};
+
+// The skill-2 flash; despite the name SelfDestroy only deactivates it, so the
+// effect can show again on the next use.
+class Skill2Effect final : public PoolMember {
+public:
+    void SelfDestroy();
+
+protected:
+    void OnMotionEnd() override { SelfDestroy(); }
+};
+
+// What the three pool classes share. The list holds instances in creation
+// order; entries destroyed from outside are dropped at the next GetInstance.
+class ObjectPoolBase : public Component {
+public:
+    static constexpr int kDefaultMaxCount = 100;
+
+    int maxCount = kDefaultMaxCount;
+    int prepareCount = 0;
+
+    int Interval() const { return interval_; }
+    // A new value restarts the trimming routine (none when 0 or less); the
+    // current value changes nothing.
+    void SetInterval(int seconds);
+
+    // Destroys free instances beyond max, oldest first; instances in use stay.
+    void RemoveObject(int max);
+
+    size_t Count() const { return pooledObjectList.size(); }
+    size_t CountInUse() const;
+
+    void Start() override;
+    void OnDestroy() override;
+
+protected:
+    // Forgets the class's holder when it carries exactly one generic pool.
+    static void ForgetHolder(Node*& holder);
+    // The lookup behind every class's GetObjectPool, with that class's holder.
+    // The holder is made under the persistent root so the reference never
+    // outlives its object when a scene is replaced.
+    static Pool* FindOrAddPool(Engine& engine, Node*& holder, const std::string& templatePath);
+    struct Entry {
+        PoolMember* member;
+        std::shared_ptr<bool> alive;
+    };
+    // An active instance: a free one as it was left, else a new one under
+    // parent; nullptr when full or when the template is missing.
+    PoolMember* Acquire(Node& parent);
+    virtual PoolMember* MakeInstance(Node& parent) = 0;
+    // Builds the template under parent and attaches a member of type M.
+    template <class M> M* Build(const std::string& templatePath, Node& parent);
+
+    std::vector<Entry> pooledObjectList;
+
+private:
+    Routine RemoveObjectCheck();
+    int interval_ = 1;
+    bool started_ = false;  // the trimming routine runs from Start on
+};
+
+// What each pool class has once: its holder of generic pools for
+// GetObjectPool, forgotten when the last generic pool on it goes.
+template <class Derived> class PoolClass : public ObjectPoolBase {
+public:
+    // A generic pool for the template: the one on the holder object
+    // "ObjectPool", else the first one anywhere in the loaded scenes, else a
+    // new one on the holder (which is created when the scenes have none).
+    static Pool* GetObjectPool(Engine& engine, const std::string& templatePath) {
+        return ObjectPoolBase::FindOrAddPool(engine, poolAttachedObject, templatePath);
+    }
+    static inline Node* poolAttachedObject = nullptr;
+
+    void OnDestroy() override {
+        ForgetHolder(poolAttachedObject);
+        ObjectPoolBase::OnDestroy();
+    }
+};
+
+// Plain scene objects made from `prefab` at the template's own placement and
+// then moved under the requested parent keeping their screen placement.
+class Pool final : public PoolClass<Pool> {
+public:
+    std::string prefab;  // template resource path
+
+    Node* GetInstance();
+    Node* GetInstance(Node& parent);
+
+protected:
+    PoolMember* MakeInstance(Node& parent) override;
+};
+
+// Bursts made from `effectObject` directly under the requested parent.
+class EffectPool final : public PoolClass<EffectPool> {
+public:
+    std::string effectObject;
+
+    Node* GetInstance();
+    Node* GetInstance(Node& parent);
+
+protected:
+    PoolMember* MakeInstance(Node& parent) override;
+};
+
+// Floating numbers made from `textPrefab` directly under the requested parent.
+class DamageTextPool final : public PoolClass<DamageTextPool> {
+public:
+    std::string textPrefab;
+
+    DamageTextObject* GetInstance();
+    DamageTextObject* GetInstance(Node& parent);
+
+protected:
+    PoolMember* MakeInstance(Node& parent) override;
+};
+
+// The centre of a node on screen, and placing a node's centre at a screen point.
+Vec2 WorldPosition(const Node& n);
+void SetWorldPosition(Node& n, Vec2 world);
+
+}  // namespace qv

@@ -1,0 +1,157 @@
+// Pools, floating numbers and friend portraits.
+#include <gtest/gtest.h>
+
+#include "../platform/EngineFixture.h"
+#include "BattleFixture.h"
+#include "battle/FriendImage.h"
+#include "battle/Pools.h"
+
+namespace qv::test {
+namespace {
+
+struct PoolFixture : EngineFixture {
+    PoolFixture() : EngineFixture(DefaultResourceRoots(), std::filesystem::temp_directory_path() / "qv-pool-test") {
+        Node& n = engine.scenes().Persistent().AddChild("Pool");
+        pool = &n.AddComponent<DamageTextPool>();
+        pool->textPrefab = "Effect/DamageText";
+        pool->maxCount = 3;
+        other = &engine.scenes().Persistent().AddChild("Other");
+    }
+    DamageTextPool* pool;
+    Node* other;
+};
+
+TEST(Pools, AFullPoolGivesNothingAndAFreeInstanceComesBackAsItWasLeft) {
+    // Proves GetInstance: instances are made up to maxCount and then nothing
+    // is given; a closed instance is the next one given, under the parent it
+    // was made under even when another is asked for; one destroyed from
+    // outside is dropped and no longer counts.
+    PoolFixture f;
+    f.Step();
+    DamageTextObject* a = f.pool->GetInstance();
+    DamageTextObject* b = f.pool->GetInstance();
+    DamageTextObject* c = f.pool->GetInstance(*f.other);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(c->node().parent(), f.other);
+    EXPECT_EQ(f.pool->GetInstance(), nullptr);
+    b->SetClose();
+    EXPECT_EQ(f.pool->GetInstance(*f.other), b);
+    EXPECT_EQ(b->node().parent(), &f.pool->node());
+    a->node().Destroy();
+    f.Step();
+    DamageTextObject* d = f.pool->GetInstance();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d, b);
+    EXPECT_EQ(f.pool->Count(), 3u);
+}
+
+TEST(Pools, TrimmingKeepsPrepareCountAndNeverTakesAnInstanceInUse) {
+    // Proves RemoveObject and the trimming routine: free instances beyond
+    // prepareCount go, oldest first, instances in use stay; a pass with
+    // prepareCount at or above the count does nothing; Interval 0 stops the
+    // routine and a positive value starts it again.
+    PoolFixture f;
+    f.pool->textPrefab = "Effect/ItemGetEffect";  // no animation: nothing closes itself
+    f.pool->maxCount = 10;
+    f.pool->prepareCount = 1;
+    f.Step();
+    std::vector<DamageTextObject*> got;
+    for (int i = 0; i < 5; ++i) got.push_back(f.pool->GetInstance());
+    for (int i = 0; i < 4; ++i) got[static_cast<size_t>(i)]->SetClose();
+    f.pool->RemoveObject(10);
+    EXPECT_EQ(f.pool->Count(), 5u);
+    f.Step(60);  // the 1 s routine runs
+    EXPECT_EQ(f.pool->Count(), 1u);
+    EXPECT_EQ(f.pool->CountInUse(), 1u);  // the one in use survived
+
+    f.pool->SetInterval(0);
+    std::vector<DamageTextObject*> more;
+    for (int i = 0; i < 3; ++i) more.push_back(f.pool->GetInstance());
+    for (auto* m : more) m->SetClose();
+    ASSERT_EQ(f.pool->Count(), 4u);
+    f.Step(120);
+    EXPECT_EQ(f.pool->Count(), 4u);  // no trimming while the interval is 0
+    f.pool->SetInterval(1);          // a new routine, which trims at once
+    f.Step(1);
+    EXPECT_EQ(f.pool->Count(), 1u);
+    EXPECT_EQ(f.pool->CountInUse(), 1u);
+}
+
+TEST(Pools, GetObjectPoolFindsOrAddsOneGenericPoolPerTemplate) {
+    // Proves GetObjectPool: the holder "ObjectPool" is made once, the same
+    // template gives the same pool from any pool class, another template a
+    // new one; a generic pool's instance keeps its screen placement when it is
+    // moved under the requested parent.
+    PoolFixture f;
+    Pool* a = Pool::GetObjectPool(f.engine, "Effect/DangerPanel");
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(f.engine.Find("ObjectPool"), nullptr);
+    EXPECT_EQ(EffectPool::GetObjectPool(f.engine, "Effect/DangerPanel"), a);
+    EXPECT_NE(Pool::GetObjectPool(f.engine, "Effect/ItemGetEffect"), a);
+    f.other->pos = {100, 50};
+    Node* n = a->GetInstance(*f.other);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->parent(), f.other);
+    const Json& t = *f.resources.Template("Effect/DangerPanel");
+    EXPECT_EQ(n->WorldRect().y, t["pos"][1].get<float>());
+}
+
+TEST(Pools, AFloatingNumberRisesFadesAndClosesItself) {
+    // Proves the template's animation: the number rises, its alpha falls in
+    // the last part, and SetClose ends it, putting back its placement and alpha.
+    PoolFixture f;
+    f.Step();
+    DamageTextObject* t = f.pool->GetInstance();
+    ASSERT_NE(t, nullptr);
+    ASSERT_GT(t->motion.seconds, 0);
+    const Vec2 start = t->node().pos;
+    f.Step(static_cast<int>(t->motion.seconds * 48 * 0.8f));
+    EXPECT_LT(t->node().pos.y, start.y);
+    EXPECT_LT(t->node().text->color.a, 255);
+    f.Step(static_cast<int>(t->motion.seconds * 48 * 0.3f) + 2);
+    EXPECT_FALSE(t->node().active);
+    EXPECT_EQ(t->node().pos, start);
+    EXPECT_EQ(t->node().text->color.a, 255);
+}
+
+TEST(Pools, TheBattlePanelShowsNothingFromAFullPoolWithoutComplaint) {
+    // Proves the show operations against a full pool: more numbers than the
+    // pool holds in one frame show maxCount of them and nothing breaks.
+    BattleGame g("fullpool");
+    g.EnterBattle();
+    MainPanel& p = g.panel();
+    for (int i = 0; i < 200; ++i) p.ShowFriendDamageText({450, 600}, "1", p.damageColor);
+    Node* pool = g.engine().Find("BattleCanvas/MainPanel/FriendDamageTextPool");
+    int active = 0;
+    for (const auto& c : pool->children()) active += c->active;
+    EXPECT_EQ(active, p.friendDamageTextPool->maxCount);
+    g.Frames(2);
+}
+
+TEST(FriendImageTest, ShownOnlyWhenHiredAndSwitchedOn) {
+    // Proves FriendImage.Init and FriendOnOff: level 0 hides the portrait
+    // whatever the switch says; 0 shows it, 1 or any other value hides it;
+    // its frame follows the enhancement level (19, 49, 99 are the last of a rank).
+    BattleGame g("friendimage");
+    g.EnterBattle();
+    FriendImage& fi = *g.panel().friendImageObjectList[2];
+    g.save().friendDataList[2]->isEnableBoolInt = 0;
+    fi.Init(2);
+    EXPECT_FALSE(fi.node().active);
+    g.save().friendDataList[2]->friendLevel = 3;
+    g.save().friendDataList[2]->kyokaLevel = 50;
+    fi.Init(2);
+    EXPECT_TRUE(fi.node().active);
+    EXPECT_EQ(fi.rareFrameImage->image->sprite, g.cc().rareFrameImageList[2].path);
+    fi.FriendOnOff(1);
+    EXPECT_FALSE(fi.node().active);
+    fi.FriendOnOff(0);
+    EXPECT_TRUE(fi.node().active);
+    fi.FriendOnOff(7);
+    EXPECT_FALSE(fi.node().active);
+    const int ranks[][2] = {{0, 0}, {19, 0}, {20, 1}, {49, 1}, {50, 2}, {99, 2}, {100, 3}};
+    for (const auto& r : ranks) EXPECT_EQ(FriendImage::FrameRank(r[0]), r[1]) << r[0];
+}
+
+}  // namespace
+}  // namespace qv::test
