@@ -18,6 +18,7 @@ void Engine::RegisterComponent(Component* c) { components_.push_back(c); }
 
 void Engine::UnregisterComponent(Component* c) {
     routines_.StopAll(c);
+    std::erase(active_, c);
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
         *it = nullptr;  // compacted after the update loop, which may be iterating
@@ -147,7 +148,9 @@ void Engine::ProcessInput() {
 }
 
 void Engine::UpdateComponents(float dt) {
-    // Components added during the loop first update next frame.
+    // Components added during the loop first update next frame. Those that
+    // updated are remembered for the physics steps, so activity is tested once.
+    active_.clear();
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
@@ -158,6 +161,7 @@ void Engine::UpdateComponents(float dt) {
             if (!components_[i]) continue;
         }
         c->Update(dt);
+        active_.push_back(c);
     }
 }
 
@@ -169,11 +173,10 @@ void Engine::FixedSteps(float dt) {
         fixedAccumulator_ -= clock_.fixedDeltaTime;
         ++steps;
         physics_->Step(clock_.fixedDeltaTime);
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && !c->dead_ && c->node().ActiveInHierarchy()) c->FixedUpdate(clock_.fixedDeltaTime);
-        }
+        // A component destroyed or hidden during this frame is still allocated
+        // (the sweep comes later); it just sits this step out.
+        for (Component* c : active_)
+            if (!c->dead_ && !c->node().IsDestroyed() && c->node().active) c->FixedUpdate(clock_.fixedDeltaTime);
     }
     if (steps == 5) fixedAccumulator_ = 0;
 }

@@ -127,6 +127,7 @@ private:
     Node* pressTarget_ = nullptr;
     Node* focusedInput_ = nullptr;
     std::vector<Component*> components_;
+    std::vector<Component*> active_;  // updated this frame, in update order
     bool componentsDirty_ = false;
     double fixedAccumulator_ = 0;
     bool paused_ = false;

@@ -70,7 +70,10 @@ private:
     Handle h_;
 };
 
-// Awaitables.
+// Awaitables. With g++ 12, a temporary awaiter whose lambda captures something
+// non-trivial (a std::string, a shared_ptr) is destroyed twice inside a
+// co_await expression; bind such a WaitUntil to a named variable first:
+//   WaitUntil loaded{[name] { return ...; }};  co_await loaded;
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return seconds <= 0; }

@@ -70,6 +70,7 @@ public:
     }
 
     void Step(float dt) override {
+        if (bodies_.empty()) return;  // scenes without a field world pay nothing
         stepping_ = true;
         world_.Step(dt, 8, 3);
         // Box2D forbids changing the world inside its callbacks: report afterwards.
