@@ -6,6 +6,7 @@
 #include "battle/BattleStatics.h"
 #include "battle/GameClock.h"
 #include "model/ModelStatics.h"
+#include "online/BackendMaster.h"
 
 namespace qv {
 
@@ -49,6 +50,7 @@ Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
     ResetModelStatics();
     ResetBattleStatics();
     SaveData::Bind(&prefs_);
+    BackendMaster::settings.serverUrl = config.serverUrl;
     GameClock::nowtime = DeviceEpochSeconds();
     GameClock::localNow = DeviceLocalTime;
     device_ = std::make_unique<LanguageDevice>(backend.device(), config.language, config.dataDir.string());

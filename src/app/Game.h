@@ -19,6 +19,7 @@ struct GameConfig {
     std::filesystem::path dataDir;
     std::optional<std::string> language;  // "ja", "en", "zh" or "ko": replaces the system language
     std::uint64_t seed = 1;
+    std::string serverUrl = "http://127.0.0.1:8787";  // the game server's base address
 };
 
 class Game {

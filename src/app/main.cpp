@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> lang;
     std::optional<std::uint64_t> seed;
     std::string screenshot;
+    std::string server = "http://127.0.0.1:8787";
+    std::string serverCa;
     qv::AutoplayOptions autoplay;
 };
 
@@ -35,7 +37,7 @@ constexpr float kHeadlessFps = 48.0f;
 
 int RunHeadless(const Options& o, const qv::GameConfig& config) {
     qv::HeadlessBackend backend;
-    auto http = qv::MakeCurlHttpClient();
+    auto http = qv::MakeCurlHttpClient(10, o.serverCa);
     qv::Game game(config, backend, *http);
     game.Boot();
     qv::Autoplay autoplay(game.engine(), o.autoplay);
@@ -68,7 +70,7 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
     }
     qv::VideoPanelBackend window(*sdl);  // rewarded videos play in the local video panel
     auto* backend = &window;
-    auto http = qv::MakeCurlHttpClient();
+    auto http = qv::MakeCurlHttpClient(10, o.serverCa);
     qv::Game game(config, *backend, *http);
     game.Boot();
     auto& engine = game.engine();
@@ -114,6 +116,9 @@ int RunMain(int argc, char** argv) {
     app.add_option("--lang", o.lang, "Display language instead of the system's")
         ->check(CLI::IsMember({"ja", "en", "zh", "ko"}));
     app.add_option("--seed", o.seed, "Seed of the random numbers");
+    app.add_option("--server", o.server, "Base address of the game server")->capture_default_str();
+    app.add_option("--server-ca", o.serverCa, "Extra CA certificate (PEM) to trust for an HTTPS game server")
+        ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot,
                    "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
@@ -137,6 +142,7 @@ int RunMain(int argc, char** argv) {
     config.dataDir = o.dataDir.empty() ? qv::DefaultDataDir() : std::filesystem::path(o.dataDir);
     config.language = o.lang;
     config.seed = o.seed ? *o.seed : std::random_device{}();
+    config.serverUrl = o.server;
     if (o.headless) return RunHeadless(o, config);
 #ifdef QV_HAVE_SDL
     return RunWindowed(o, config);

@@ -1,5 +1,6 @@
 #include "services/TitleMaster.h"
 
+#include "online/BackendMaster.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -30,6 +31,9 @@ void TitleMaster::ClosePrapori() {
 
 void BuildTitleScene(Node& root) {
     Engine& engine = root.engine();
+    // The server client comes first: the user id, the language and the
+    // orientation are settled before anything is shown.
+    BackendMaster& backend = BackendMaster::Create(engine);
     Node* canvas = engine.Instantiate("Layout/Title", root);
     if (!canvas) {
         Log::Error("the title layout is missing; the title scene is empty");
@@ -40,11 +44,15 @@ void BuildTitleScene(Node& root) {
     auto& master = canvas->AddComponent<TitleMaster>();
     master.loadCanvas = canvas->Find("LoadCanvas");
     master.praporiPanel = canvas->Find("PraporiPanel");
+    backend.loadCanvas = master.loadCanvas;
     auto bind = [canvas](const char* path, std::function<void()> fn) {
         if (Node* n = canvas->Find(path); n && n->button) n->button->onPress = std::move(fn);
         else Log::Warn("title layout has no button {}", path);
     };
-    bind("StartButton", [&master] { master.OpenGameScene(); });
+    // The game starts through the start fetch, so every later screen has the
+    // player's server record (or knows it could not be had).
+    bind("StartButton", [&backend] { backend.PressStart(); });
+    bind("PraporiPanel/Body/OpenButton", [&backend] { backend.PressPurapori(); });
     bind("PraporiButton", [&master] { master.PressPrapori(); });
     bind("PraporiPanel/CloseButton", [&master] { master.ClosePrapori(); });
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Game.h"
+#include "battle/GameClock.h"
+#include "model/SaveData.h"
+#include "online/BackendMaster.h"
 #include "platform/headless/Headless.h"
 
 namespace qv {
@@ -26,25 +29,45 @@ struct HeadlessGame {
     std::unique_ptr<Game> game;
 };
 
-TEST(TitleScenario, StartButtonOpensTheBattleScene) {
-    // Proves the path from the first screen to the battle scene: the title shows
-    // its name, and the start button, pressed through the hit test, shows the
-    // loading cover and loads "Load" in the background.
+TEST(TitleScenario, StartButtonFetchesTheRecordThenOpensTheBattleScene) {
+    // Proves the path from the first screen to the battle scene with the server
+    // unreachable: the title shows its name, a new installation has its user id,
+    // and the start button (pressed through the hit test) shows the loading
+    // cover, asks for the player's record and, failing, still opens "Load".
     HeadlessGame g("title");
     Engine& e = g.game->engine();
     g.Frames(1);
     EXPECT_EQ(e.scenes().ActiveScene(), "Title");
     ASSERT_NE(e.Find("TitleCanvas/TitleText"), nullptr);
     EXPECT_EQ(e.Find("TitleCanvas/TitleText")->text->content, "Quorvane");
+    EXPECT_EQ(SaveData::Instance().userId.size(), 12u);
 
     ASSERT_TRUE(e.Press("TitleCanvas/StartButton"));
     g.Frames(1);
     EXPECT_TRUE(e.Find("TitleCanvas/LoadCanvas")->active);
+    ASSERT_EQ(g.http.Requests().size(), 1u);
+    EXPECT_NE(g.http.Requests()[0].url.find("/Brellik_Android/mydata_get.php?uid="), std::string::npos);
     EXPECT_FALSE(e.scenes().IsLoaded("Load"));
-    ASSERT_EQ(g.backend.audioImpl.Played().size(), 1u);
     g.Frames(2);
     EXPECT_TRUE(e.scenes().IsLoaded("Load"));
-    EXPECT_EQ(e.scenes().ActiveScene(), "Load");
+    EXPECT_FALSE(BackendMaster::Instance()->client().isServerDataGot);
+}
+
+TEST(TitleScenario, AnsweredStartFetchSetsTheGameClockFromTheServer) {
+    HeadlessGame g("title-online");
+    g.http.SetHandler([](const FakeHttpClient::Request&) {
+        HttpResponse r;
+        r.status = 200;
+        r.body = R"([{"uid":"abcdefghijkl","name":"HERO","nowtime":1766000000}])";
+        return r;
+    });
+    Engine& e = g.game->engine();
+    g.Frames(1);
+    ASSERT_TRUE(e.Press("TitleCanvas/StartButton"));
+    g.Frames(3);
+    EXPECT_TRUE(e.scenes().IsLoaded("Load"));
+    EXPECT_TRUE(BackendMaster::Instance()->client().isServerDataGot);
+    EXPECT_EQ(GameClock::nowtime, 1766000000);
 }
 
 TEST(TitleScenario, PrivacyPanelOpensAndCloses) {

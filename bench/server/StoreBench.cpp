@@ -1,0 +1,94 @@
+// The store without HTTP: uploads through the group-commit writer (SQLite),
+// and the reads the endpoints make, over a seeded population.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Store.h"
+
+namespace {
+
+using namespace qv::server;
+
+constexpr int kPlayers = 100000;
+
+std::string Uid(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "b%011d", i);
+    return buf;
+}
+
+Upload MakeUpload(int i, int tap) {
+    Upload u;
+    u.uid = Uid(i);
+    u.name = "Bench";
+    u.tenseicount = 1 + i % 200;
+    u.mugenstage = i % 500;
+    u.tap = tap;
+    return u;
+}
+
+// One seeded SQLite store for the whole run.
+IStore& Store() {
+    static std::unique_ptr<IStore> store = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("qv-store-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string why;
+        auto s = OpenStore("sqlite:" + (dir / "bench.db").string(), AliasKey::FromSecret(std::string(40, 'k')), &why);
+        if (!s) std::abort();
+        std::vector<std::thread> seeders;
+        std::atomic<int> next{0};
+        for (int t = 0; t < 64; ++t)
+            seeders.emplace_back([&] {
+                for (int i = next++; i < kPlayers; i = next++) s->SaveUpload(MakeUpload(i, i));
+            });
+        for (auto& t : seeders) t.join();
+        return s;
+    }();
+    return *store;
+}
+
+void BM_Upload(benchmark::State& state) {
+    IStore& store = Store();
+    std::mt19937 gen(static_cast<unsigned>(state.thread_index()) * 7919u + 1u);
+    std::uniform_int_distribution<int> pick(0, kPlayers - 1);
+    for (auto _ : state) benchmark::DoNotOptimize(store.SaveUpload(MakeUpload(pick(gen), pick(gen))));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Upload)->Threads(1)->Threads(64)->Threads(256)->UseRealTime();
+
+void BM_FindOwner(benchmark::State& state) {
+    IStore& store = Store();
+    std::mt19937 gen(static_cast<unsigned>(state.thread_index()) + 3u);
+    std::uniform_int_distribution<int> pick(0, kPlayers - 1);
+    for (auto _ : state) benchmark::DoNotOptimize(store.FindOwner(Uid(pick(gen))));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindOwner)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_Ranking(benchmark::State& state) {
+    IStore& store = Store();
+    for (auto _ : state) benchmark::DoNotOptimize(store.Ranking(100));
+}
+BENCHMARK(BM_Ranking);
+
+void BM_NearAndRank(benchmark::State& state) {
+    IStore& store = Store();
+    std::mt19937_64 gen(5);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.Near(static_cast<std::int64_t>(gen() % 200), 16, gen()));
+        benchmark::DoNotOptimize(store.CountAbove(static_cast<std::int64_t>(gen() % 200)));
+    }
+}
+BENCHMARK(BM_NearAndRank);
+
+}  // namespace
+
+BENCHMARK_MAIN();

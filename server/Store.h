@@ -1,0 +1,103 @@
+#pragma once
+// Storage of the player records behind one interface. Two stores implement it
+// with the same logic and statements (SqlStore): SQLite, the default, and
+// PostgreSQL, for several server processes sharing one population.
+//
+// Every call may come from any server thread at once. Reads see every write
+// that has been acknowledged. Writes return only after their transaction has
+// committed; concurrent writes are grouped into one transaction (one disk
+// flush for many uploads). A store that cannot reach its database throws
+// StoreError from any call; callers answer 503.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Identity.h"
+
+namespace qv::server {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One stored player. The owner's own fight counts (from uploads) and the
+// counts that other players' results added are kept apart; the record shows
+// their sums.
+struct PlayerRow {
+    std::int64_t id = 0;
+    std::string alias;
+    std::string name;
+    std::int64_t heroimage = 0, tenseicount = 0, mugenstage = 0, kakin = 0, tap = 0, boss = 0, kakera = 0,
+                 crystal = 0;
+    std::int64_t ownBattle = 0, ownWin = 0, ownLose = 0;
+    std::int64_t resBattle = 0, resWin = 0, resLose = 0;
+    std::int64_t localnum = 0;
+    std::int64_t updated = 0;  // server clock of the last upload
+
+    std::int64_t battle() const { return ownBattle + resBattle; }
+    std::int64_t win() const { return ownWin + resWin; }
+    std::int64_t lose() const { return ownLose + resLose; }
+};
+
+// A validated whole-record upload by its owner.
+struct Upload {
+    std::string uid;
+    std::string name;
+    std::int64_t heroimage = 0, tenseicount = 0, mugenstage = 0, kakin = 0, tap = 0, boss = 0, kakera = 0,
+                 crystal = 0, battle = 0, win = 0, lose = 0, localnum = 0;
+    std::int64_t now = 0;
+};
+
+// One finished fight against `target` (an alias, or the defender's own id).
+struct FightResult {
+    std::string target;
+    bool defenderWon = false;
+};
+
+enum class WriteOutcome {
+    Ok,
+    Refused,   // an upload under another player's alias
+    NotFound,  // a fight against nobody
+};
+
+class IStore {
+public:
+    virtual ~IStore() = default;
+    // The record of the player whose user id this is.
+    virtual std::optional<PlayerRow> FindOwner(const std::string& uid) = 0;
+    // The record whose public alias this is.
+    virtual std::optional<PlayerRow> FindByAlias(const std::string& alias) = 0;
+    // The first `limit` by tenseicount, mugenstage, tap (all descending).
+    virtual std::vector<PlayerRow> Ranking(int limit) = 0;
+    // `count` records whose tenseicount is nearest `tensei`; `pick` chooses
+    // where among many equal counts the window starts, so that not every
+    // asker meets the same opponents.
+    virtual std::vector<PlayerRow> Near(std::int64_t tensei, int count, std::uint64_t pick) = 0;
+    // Players whose tenseicount is greater than `tensei`, without a scan.
+    virtual std::int64_t CountAbove(std::int64_t tensei) = 0;
+
+    virtual WriteOutcome SaveUpload(const Upload& upload) = 0;
+    virtual WriteOutcome AddFight(const FightResult& result) = 0;
+
+    // "" when the database is consistent, else what is wrong.
+    virtual std::string Check() = 0;
+    // A counter that grows with every committed write of this process.
+    virtual std::uint64_t WriteGeneration() const = 0;
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." (also "postgres://"), creating
+// the schema when missing. nullptr with *why on a bad URL or an unreachable
+// database.
+std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why);
+
+// The first line of an error text: database messages may carry details
+// (values of a failed statement) that do not belong in the log.
+std::string FirstLine(const std::string& text);
+
+// The URL with any password and query removed, for the log.
+std::string RedactUrl(const std::string& url);
+
+}  // namespace qv::server

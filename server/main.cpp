@@ -1,0 +1,141 @@
+// quorvane-server: the game server. Parses the command line, opens the store,
+// serves until SIGINT or SIGTERM, then lets every pending write finish.
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+#include "GameServer.h"
+#include "Store.h"
+#include "online/Protocol.h"
+#include "platform/Log.h"
+
+namespace {
+
+struct Options {
+    std::string listen = "127.0.0.1:8787";
+    std::string db = "sqlite:quorvane-server.db";
+    std::string tlsCert, tlsKey, keyFile;
+    std::size_t maxBody = 4096;
+    double rateLimit = 100;
+    int threads = 512;
+    bool check = false;
+};
+
+// The alias key lives beside a SQLite file; a PostgreSQL server keeps it in
+// the working folder unless told otherwise.
+std::string DefaultKeyFile(const std::string& db) {
+    if (db.rfind("sqlite:", 0) == 0) return db.substr(7) + ".key";
+    return "quorvane-server.key";
+}
+
+int RunMain(int argc, char** argv) {
+    Options o;
+    CLI::App app{"quorvane-server: the game server"};
+    app.add_option("--listen", o.listen, "HOST:PORT to listen on (port 0: any free port)")->capture_default_str();
+    app.add_option("--db", o.db, "sqlite:PATH or postgresql://...")->capture_default_str();
+    app.add_option("--tls-cert", o.tlsCert, "PEM certificate: serve HTTPS");
+    app.add_option("--tls-key", o.tlsKey, "PEM private key of the certificate");
+    app.add_option("--alias-key-file", o.keyFile,
+                   "secret key of the public aliases (created when missing; default: DB path + .key)");
+    app.add_option("--max-body", o.maxBody, "largest request body in bytes")->capture_default_str()->check(CLI::Range(64, 1 << 20));
+    app.add_option("--rate-limit", o.rateLimit, "requests per second per source address (0: off)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 1e9));
+    app.add_option("--threads", o.threads, "worker threads (each kept-alive connection holds one)")
+        ->capture_default_str()
+        ->check(CLI::Range(4, 4096));
+    app.add_flag("--check", o.check, "check the database's integrity, print ok or the problem, exit");
+    std::string host;
+    int port = 0;
+    try {
+        app.parse(argc, argv);
+        if (o.tlsCert.empty() != o.tlsKey.empty()) throw CLI::ValidationError("--tls-cert and --tls-key go together");
+        if (!qv::server::ParseListen(o.listen, &host, &port)) throw CLI::ValidationError("--listen needs HOST:PORT");
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "quorvane-server: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (o.keyFile.empty()) o.keyFile = DefaultKeyFile(o.db);
+
+    // Signals go to the waiting thread below, never to a worker; a peer that
+    // closes early must not kill the process.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string why;
+    auto key = qv::server::AliasKey::LoadOrCreate(o.keyFile, &why);
+    if (!key) {
+        qv::Log::Error("quorvane-server: {}", why);
+        return 1;
+    }
+    auto store = qv::server::OpenStore(o.db, std::move(*key), &why);
+    if (!store) {
+        qv::Log::Error("quorvane-server: cannot open {}: {}", qv::server::RedactUrl(o.db), why);
+        return 1;
+    }
+    if (o.check) {
+        std::string problem;
+        try {
+            problem = store->Check();
+        } catch (const std::exception& e) {
+            problem = qv::server::FirstLine(e.what());
+        }
+        std::cout << (problem.empty() ? "ok" : problem) << std::endl;
+        return problem.empty() ? 0 : 1;
+    }
+
+    qv::server::ServerConfig config;
+    config.host = host;
+    config.port = port;
+    config.tlsCert = o.tlsCert;
+    config.tlsKey = o.tlsKey;
+    config.maxBody = o.maxBody;
+    config.rateLimit = o.rateLimit;
+    config.threads = o.threads;
+    qv::server::GameServer server(*store, config);
+    if (!server.Bind(&why)) {
+        qv::Log::Error("quorvane-server: {}", why);
+        return 1;
+    }
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        server.Stop();
+    });
+    const bool v6 = host.find(':') != std::string::npos;
+    qv::Log::Info("quorvane-server: protocol {}, listening on {}://{}{}{}:{}, store {}, {} threads, max body {}, "
+                  "rate limit {}",
+                  qv::protocol::kVersion, server.Tls() ? "https" : "http", v6 ? "[" : "", host, v6 ? "]" : "",
+                  server.Port(), qv::server::RedactUrl(o.db), o.threads, o.maxBody,
+                  o.rateLimit > 0 ? fmt::format("{}/s", o.rateLimit) : std::string("off"));
+    const bool ok = server.Run();
+    if (!ok) qv::Log::Error("quorvane-server: serving stopped with an error");
+    // Wake the waiter if serving ended by itself.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvane-server: fatal: " << e.what() << "\n";
+        return 1;
+    }
+}
