@@ -59,7 +59,13 @@ TEST(IdleGold, AStartAfterAQuitOffersTheTimeAwayButANewRecordHasNone) {
     const int quitAt = kServerTime + static_cast<int>(g.engine().time().realtimeSinceStartup);
     g.Restart(10 + 400);
     EXPECT_EQ(g.save().oldPlayTime, quitAt);
-    CommonCanvas::Hooks().isServerDataGot = [] { return true; };
+    // This time the start fetch is answered, with the server's clock.
+    g.http.SetHandler([](const FakeHttpClient::Request&) {
+        HttpResponse r;
+        r.status = 200;
+        r.body = R"([{"uid":"abcdefghijkl","name":"HERO","nowtime":)" + std::to_string(kServerTime + 410) + "}]";
+        return r;
+    });
     g.EnterBattle();
     EXPECT_EQ(g.header().houchiGoldSet, DC::CalcBairitu(g.characters().heroGoldSet, 3));
     EXPECT_TRUE(g.Active("BattleCanvas/Header/GoldGetButton"));
