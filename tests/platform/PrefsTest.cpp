@@ -77,28 +77,38 @@ TEST(Prefs, KilledWriterLeavesOldOrNewNeverAMix) {
     std::mt19937 rng(42);
     int lastSeen = -1;
     for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (int gen = lastSeen + 1;; ++gen)
+            // One complete replace first, so every round moves the file on; then
+            // keep replacing until killed.
+            int gen = lastSeen + 1;
+            if (!FilePreferenceStore::AtomicReplace(file, textOf(gen))) ::_exit(3);
+            if (::write(ready[1], "x", 1) != 1) ::_exit(4);
+            for (++gen;; ++gen)
                 if (!FilePreferenceStore::AtomicReplace(file, textOf(gen))) ::_exit(3);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 3000));
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1) << "writer failed before its first replace";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed on its own";
-        if (!fs::exists(file)) continue;  // killed before its first rename
         int gen = -1, bakGen = -1;
         ASSERT_TRUE(valid(Slurp(file), gen)) << "round " << round << ": torn main file";
-        EXPECT_GE(gen, lastSeen);
+        EXPECT_GT(gen, lastSeen);
         if (fs::exists(dir / "SaveData.json.bak")) {
             ASSERT_TRUE(valid(Slurp(dir / "SaveData.json.bak"), bakGen)) << "round " << round << ": torn backup";
             EXPECT_LE(bakGen, gen);
         }
         lastSeen = gen;
     }
-    EXPECT_GT(lastSeen, 0);
+    EXPECT_GE(lastSeen, 39);  // every round replaced the file at least once
 }
 
 }  // namespace
