@@ -175,9 +175,10 @@ write('soubi_table', ['SoubiNumber','AbilityNumber','RareRate','Amount','AmountR
 by_rank = {r: [i for i, s in enumerate(SOUBI) if s[5] == r] for r in range(4)}
 
 # Area boss n stands on map n (0..13); maps 15, 16 and 17 hold two each, the
-# second of a pair 1.6 times as strong. Hit points: six times the host map's
-# last stage boss, so with a 30 s limit (against the stage boss's 10 s) the
-# fight asks for about twice the damage that cleared the map.
+# second of a pair 1.6 times as strong. Hit points: 72 times the host map's
+# last stage boss, so the fight asks for a run of farming and buying past the
+# map's clear (scripted play puts boss 3, and the first reincarnation, at
+# about 50 minutes; at six times it fell after under 30).
 # Drops: slot 0 (50 %) common, 1 (25 %) common or uncommon, 2 (12.5 %)
 # uncommon, 3 (9.5 %) rare, 4 (3 %) rare or legendary; the first bosses leave
 # the upper slots empty.
@@ -187,7 +188,7 @@ for b, B in enumerate(BOSSES):
     host = B[4]
     e_hp, e_gold = end[host]
     strength = 1.6 if b in SECOND_OF_PAIR else 1.0
-    hr, ha = big(e_hp * (1 + BOSSRATE[host]) * 6 * strength)
+    hr, ha = big(e_hp * (1 + BOSSRATE[host]) * 72 * strength)
     gr, ga = big(e_gold * 30 * strength)
     heals = [1 if i in B[5] else 0 for i in range(6)]
     r0, r1, r2, r3 = by_rank[0], by_rank[1], by_rank[2], by_rank[3]

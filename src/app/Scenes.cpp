@@ -1,6 +1,7 @@
 #include "app/Game.h"
 #include "battle/BattleScene.h"
 #include "services/TitleMaster.h"
+#include "ui/Menus.h"
 
 namespace qv {
 
@@ -9,6 +10,7 @@ void RegisterScenes(Engine& engine) {
     scenes.Register("Title", [](Node& root) { BuildTitleScene(root); });
     // The battle scene "Load" and the map scenes "MapN".
     RegisterBattleScenes(engine);
+    RegisterMenus(engine);
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 
+#include "app/Autobuy.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
 #include "platform/Http.h"
@@ -122,6 +123,7 @@ int RunMain(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot,
                    "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
+    app.add_flag("--autobuy", qv::Autobuy::enabled, "Buy what a player would buy, through the menus");
     app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
         ->check(CLI::NonNegativeNumber);
     try {

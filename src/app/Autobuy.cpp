@@ -1,0 +1,473 @@
+#include "app/Autobuy.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "battle/Characters.h"
+#include "battle/CommonCanvas.h"
+#include "battle/MainPanel.h"
+#include "battle/Popups.h"
+#include "battle/SkillMaster.h"
+#include "model/Masters.h"
+#include "model/SaveData.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
+#include "ui/BossPanels.h"
+#include "ui/DialogPanel.h"
+#include "ui/FooterMenus.h"
+#include "ui/FooterPanel.h"
+#include "ui/Menus.h"
+#include "ui/ScrollList.h"
+
+namespace qv {
+
+bool Autobuy::enabled = false;
+
+namespace {
+using DC = DamageCalcMaster;
+
+const std::string kCanvas = "BattleCanvas";
+const std::string kHeaderPath = kCanvas + "/Header";
+const std::string kDialogs = kCanvas + "/DialogPanel";
+const std::string kMenus = kCanvas + "/Footer/FooterBar/MenuParent";
+constexpr int kEndlessMap = MasterTables::kEndlessMap;
+constexpr double kTapsPerSecond = 8;  // the tap rate the power estimate assumes
+constexpr int kTapsAttribute = 5;
+
+std::string Tab(int i) { return fmt::format("{}/Footer/FooterBar/Tabs/Tab{}/Button", kCanvas, i); }
+std::string MenuPath(int i) { return fmt::format("{}/Menu{}", kMenus, i); }
+
+SaveData& Rec() { return SaveData::Instance(); }
+CommonCanvas* Cc() { return CommonCanvas::s_CommonCanvas; }
+template <class R> const R* ItemAt(const ItemList<R>& list, int i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size() && list[static_cast<size_t>(i)]
+               ? &*list[static_cast<size_t>(i)]
+               : nullptr;
+}
+int IntAt(const std::vector<int>& list, int i) {
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0;
+}
+int FriendLevel(int i) {
+    const FriendData* f = ItemAt(Rec().friendDataList, i);
+    return f ? f->friendLevel : 0;
+}
+double Log10(const DamageSet& d) {
+    return d.damage > 0 ? static_cast<double>(d.rate) * 3 + std::log10(static_cast<double>(d.damage)) : -1e9;
+}
+double LogAdd(double a, double b) {
+    const double hi = std::max(a, b), lo = std::min(a, b);
+    return lo < -1e8 ? hi : hi + std::log10(1 + std::pow(10.0, lo - hi));
+}
+bool IsActive(Engine& e, const std::string& path) {
+    Node* n = e.Find(path);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
+}
+bool IsPressable(Engine& e, const std::string& path) {
+    Node* n = e.Find(path);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
+}
+
+const bool kRegistered = [] {
+    AddMenuStartup([](Engine& engine) {
+        if (Autobuy::enabled) engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>();
+    });
+    return true;
+}();
+}  // namespace
+
+// ---- moves ----
+
+bool Autobuy::Press(const std::string& path) { return engine().Press(path); }
+
+bool Autobuy::OpenMenu(int menu) {
+    if (FooterPanel::nowOpenMenuNumber == menu && IsActive(engine(), MenuPath(menu))) return true;
+    Press(Tab(menu));
+    return false;
+}
+
+bool Autobuy::PressRow(int menu, const std::string& row, const std::string& button) {
+    const std::string list = MenuPath(menu) + "/List";
+    Node* r = engine().Find(list + "/Content/" + row);
+    Node* l = engine().Find(list);
+    if (!r || !l) return false;
+    // The finger drags the list until the row is in the window.
+    if (auto* s = l->GetComponent<ScrollList>()) {
+        s->Relayout();
+        s->Reveal(*r);
+    }
+    return Press(list + "/Content/" + row + (button.empty() ? "" : "/" + button));
+}
+
+double Autobuy::Power() const {
+    CommonCanvas* cc = Cc();
+    if (!cc || !cc->characters) return -1e9;
+    double p = Log10(cc->characters->CalcHeroDamage()) + std::log10(kTapsPerSecond);
+    const auto& friends = cc->friendMasterTable.All();
+    for (size_t i = 0; i < friends.size(); ++i) {
+        const FriendData* f = ItemAt(Rec().friendDataList, static_cast<int>(i));
+        // Switched-off friends count too: this measures growth, and the switches
+        // change around every area-boss fight.
+        if (!f || f->friendLevel == 0 || friends[i].Speed <= 0) continue;
+        p = LogAdd(p, Log10(cc->characters->CalcFriendDamage(static_cast<int>(i))) - std::log10(friends[i].Speed));
+    }
+    return p;
+}
+
+bool Autobuy::Title() {
+    const std::string start = "TitleCanvas/StartButton";
+    if (engine().scenes().ActiveScene() != "Title" || !IsPressable(engine(), start)) return false;
+    if (IsActive(engine(), "TitleCanvas/LoadCanvas")) return true;  // already on its way
+    Press(start);
+    return true;
+}
+
+bool Autobuy::Popups() {
+    for (const char* popup : {"TutorialPrefab", "SoubiGetPrefab", "BossStatusPrefab"}) {
+        const std::string bg = kCanvas + "/" + popup + "/Background";
+        if (!IsActive(engine(), bg)) continue;
+        if (IsPressable(engine(), bg)) Press(bg);
+        return true;  // wait until it may be closed
+    }
+    return false;
+}
+
+bool Autobuy::Dialogs() {
+    DialogPanel* d = DialogPanel::s_dialogPanel;
+    if (!d || !d->node().active) return false;
+    Engine& e = engine();
+    const bool bgReady = d->BackgroundPressable();
+    if (IsActive(e, kDialogs + "/TenseiPanel")) {
+        if (IsPressable(e, kDialogs + "/TenseiPanel/TenseiButton")) Press(kDialogs + "/TenseiPanel/TenseiButton");
+        return true;
+    }
+    if (IsActive(e, kDialogs + "/BossPanel")) {
+        if (IsPressable(e, kDialogs + "/BossPanel/StartButton")) {
+            areaBossFought_ = BossPanel::bossTableNumber;
+            sawFight_ = false;
+            Press(kDialogs + "/BossPanel/StartButton");
+        } else {
+            Press(kDialogs + "/BossPanel/CloseButton");
+        }
+        return true;
+    }
+    if (IsActive(e, kDialogs + "/FriendStatusPanel")) {
+        const std::string kyoka = kDialogs + "/FriendStatusPanel/KyokaBG/KyokaButton";
+        if (IsPressable(e, kyoka) && enhanceWanted_) {
+            enhanceWanted_ = false;
+            Press(kyoka);
+        } else {
+            Press(kDialogs + "/FriendStatusPanel/CloseButton");
+        }
+        return true;
+    }
+    for (const char* dialog : {"BossWinPanel", "HihouGetPanel"}) {
+        if (!IsActive(e, kDialogs + "/" + dialog)) continue;
+        if (bgReady) Press(kDialogs + "/" + dialog + "/CloseButton");
+        return true;
+    }
+    if (bgReady) d->CloseDialogPanel();  // a dialog this player does not know: leave it
+    return true;
+}
+
+bool Autobuy::Header() {
+    Engine& e = engine();
+    for (const char* button : {"GoldGetButton", "SoubiStok"}) {
+        const std::string path = kHeaderPath + "/" + button;
+        if (IsPressable(e, path)) {
+            Press(path);
+            return true;
+        }
+    }
+    const std::string retry = kHeaderPath + "/BossBattleButton";
+    if (!IsPressable(e, retry)) {
+        stageBossLoss_ = kNoLoss;
+        return false;
+    }
+    if (stageBossLoss_ == kNoLoss) stageBossLoss_ = Power();
+    if (Power() < stageBossLoss_ + std::log10(kRetryGrowth)) return false;
+    stageBossLoss_ = kNoLoss;
+    Press(retry);
+    return true;
+}
+
+bool Autobuy::Reincarnate() {
+    if (IntAt(Rec().bossWinList, 3) == 0) return false;
+    if (!OpenMenu(0)) return true;
+    PressRow(0, "TenseiContent", "TenseiButton");
+    return true;
+}
+
+bool Autobuy::SwitchFriends(int bossRow) {
+    CommonCanvas* cc = Cc();
+    if (!cc) return false;
+    const BossMaster* boss = bossRow >= 0 ? cc->bossMasterTable.Find(bossRow) : nullptr;
+    const auto& friends = cc->friendMasterTable.All();
+    for (size_t i = 0; i < friends.size(); ++i) {
+        const FriendData* f = ItemAt(Rec().friendDataList, static_cast<int>(i));
+        if (!f || f->friendLevel == 0) continue;
+        const int z = friends[i].ZokuseiNumber;
+        const bool heals = boss && z >= 0 && z < 6 && boss->ZokuseiList[static_cast<size_t>(z)] != 0;
+        if ((f->isEnableBoolInt != 0) == heals) continue;
+        if (!OpenMenu(1)) return true;
+        PressRow(1, fmt::format("Row{}", i), "OnOffButton");
+        return true;
+    }
+    return false;
+}
+
+bool Autobuy::AreaBoss() {
+    CommonCanvas* cc = Cc();
+    if (!cc || MainPanel::isBossBattle || MainPanel::isAreaBossBattle) return false;
+    SaveData& sd = Rec();
+    const int map = sd.nowMapNumber;
+    const EnemyMaster* row = cc->enemyMasterTable.Find(map);
+    if (!row || IntAt(sd.stageNumberList, map) < row->MaxStage) return false;
+    const BossMaster* boss = cc->bossMasterTable.Find(map);
+    if (boss && IntAt(sd.bossWinList, boss->BossNumber) == 0) {
+        const double lost = areaBossLoss_[static_cast<size_t>(map) % areaBossLoss_.size()];
+        if (lost != 0 && Power() < lost + std::log10(kRetryGrowth)) return false;  // grow first
+        if (SwitchFriends(map)) return true;
+        // The hero walks into the boss on the field map.
+        if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenBossPanel(map);
+        return true;
+    }
+    // Beaten: on through the exit to the next map.
+    int next = map + 1;
+    if (next == kEndlessMap) ++next;
+    if (!cc->enemyMasterTable.Find(next) || !engine().scenes().Has(fmt::format("Map{}", next))) return false;
+    if (SwitchFriends(-1)) return true;
+    const std::string scene = fmt::format("Map{}", next);
+    if (cc->tranditionPanel) cc->tranditionPanel->ChangeScene(scene);
+    engine().scenes().LoadScene(scene);
+    return true;
+}
+
+bool Autobuy::Buy() {
+    CommonCanvas* cc = Cc();
+    if (!cc || !cc->characters || !cc->skillMaster) return false;
+    SaveData& sd = Rec();
+    if (sd.levelUpTani != kLevelStep) {
+        if (!OpenMenu(0)) return true;
+        if (IsActive(engine(), MenuPath(0) + "/SelectLevelPanel")) Press(MenuPath(0) + "/SelectLevelPanel/Step1");
+        else PressRow(0, "HeroContent", "SelectLevelButton");
+        return true;
+    }
+    // The cheapest offer that the gold affords: the hero, a friend or a skill.
+    enum Kind { None, Hero, Friend, SkillRow } kind = None;
+    int which = -1;
+    DamageSet best;
+    auto consider = [&](Kind k, int i, const DamageSet& cost) {
+        if (kind == None || DC::CalcBool(best, cost)) {
+            kind = k;
+            which = i;
+            best = cost;
+        }
+    };
+    const Characters& ch = *cc->characters;
+    if (ch.heroLevelUpContent.isEnableLevelUp) consider(Hero, 0, ch.heroLevelUpContent.totalNeedGold);
+    const int rows = static_cast<int>(std::min(cc->friendMasterTable.Size(), ch.friendLevelUpContentList.size()));
+    for (int i = 0; i < rows; ++i) {
+        const bool next = FriendLevel(i) == 0;
+        const auto& offer = ch.friendLevelUpContentList[static_cast<size_t>(i)];
+        if (offer.isEnableLevelUp) consider(Friend, i, offer.totalNeedGold);
+        if (next) break;  // friends are hired in table order
+    }
+    const auto& skills = cc->skillMaster->skillList;
+    for (size_t i = 0; i < skills.size(); ++i) {
+        const Skill& s = skills[i];
+        const SkillData* d = ItemAt(sd.skillDataList, static_cast<int>(i));
+        const int level = d ? d->skillLevel : 0;
+        if (level >= s.maxLevel || (level == 0 && sd.heroLevel < s.unlockLevel)) continue;
+        if (DC::CalcBool(sd.goldSet, s.needGoldSet)) consider(SkillRow, static_cast<int>(i), s.needGoldSet);
+    }
+    switch (kind) {
+        case None: return false;
+        case Hero:
+            if (OpenMenu(0)) PressRow(0, "HeroContent", "LevelUpButton");
+            return true;
+        case Friend:
+            if (OpenMenu(1)) PressRow(1, fmt::format("Row{}", which), "LevelUpButton");
+            return true;
+        case SkillRow:
+            if (OpenMenu(0)) PressRow(0, fmt::format("Skill{}", which), "LevelUpButton");
+            return true;
+    }
+    return false;
+}
+
+bool Autobuy::UseSkills() {
+    CommonCanvas* cc = Cc();
+    if (!cc || !cc->skillMaster) return false;
+    const auto& skills = cc->skillMaster->skillList;
+    for (size_t i = 0; i < skills.size(); ++i) {
+        const SkillData* d = ItemAt(Rec().skillDataList, static_cast<int>(i));
+        if (!d || !skills[i].IsReady(d->skillLevel)) continue;
+        // The barrier breaker only matters against an area boss.
+        if (i == 5 && !MainPanel::isAreaBossBattle) continue;
+        if (!MainPanel::isTapEnable) return false;
+        if (!OpenMenu(0)) return true;
+        const std::string row = fmt::format("Skill{}", i);
+        // The row's timers enable its button on the frame after it comes into
+        // the window: bring it there first, press on a later move.
+        Node* r = engine().Find(MenuPath(0) + "/List/Content/" + row);
+        if (r && !r->active) {
+            if (auto* s = engine().Find(MenuPath(0) + "/List")->GetComponent<ScrollList>()) s->Reveal(*r);
+            return true;
+        }
+        if (!IsPressable(engine(), MenuPath(0) + "/List/Content/" + row + "/UseButton")) continue;
+        PressRow(0, row, "UseButton");
+        return true;
+    }
+    return false;
+}
+
+bool Autobuy::WearBest() {
+    CommonCanvas* cc = Cc();
+    if (!cc) return false;
+    SaveData& sd = Rec();
+    const auto& table = cc->soubiMasterTable.All();
+    std::vector<int> owned;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const SoubiData* d = ItemAt(sd.soubiDataList, static_cast<int>(i));
+        if (d && d->level > 0) owned.push_back(static_cast<int>(i));
+    }
+    std::vector<int> open;
+    for (size_t s = 0; s < sd.soubiSlotList.size(); ++s)
+        if (sd.soubiSlotList[s] != -10) open.push_back(static_cast<int>(s));
+    if (owned.empty() || open.empty()) return false;
+    // Best: the rarest, then the most levelled.
+    std::stable_sort(owned.begin(), owned.end(), [&](int a, int b) {
+        const int ra = table[static_cast<size_t>(a)].RareRate, rb = table[static_cast<size_t>(b)].RareRate;
+        if (ra != rb) return ra > rb;
+        return sd.soubiDataList[static_cast<size_t>(a)]->level > sd.soubiDataList[static_cast<size_t>(b)]->level;
+    });
+    owned.resize(std::min(owned.size(), open.size()));
+    auto worn = [&](int item) { return std::find(sd.soubiSlotList.begin(), sd.soubiSlotList.end(), item) != sd.soubiSlotList.end(); };
+    for (int slot : open) {
+        const int now = sd.soubiSlotList[static_cast<size_t>(slot)];
+        if (std::find(owned.begin(), owned.end(), now) != owned.end()) continue;
+        auto pick = std::find_if(owned.begin(), owned.end(), [&](int item) { return !worn(item); });
+        if (pick == owned.end()) return false;
+        if (!OpenMenu(2)) return true;
+        if (SoubiSlot::nowSelectSlotNumber != slot) Press(fmt::format("{}/Slots/Slot{}", MenuPath(2), slot));
+        else PressRow(2, fmt::format("Row{}", *pick), "");
+        return true;
+    }
+    return false;
+}
+
+bool Autobuy::Treasures() {
+    CommonCanvas* cc = Cc();
+    if (!cc) return false;
+    SaveData& sd = Rec();
+    const auto& table = cc->hihouMasterTable.All();
+    int owned = 0, cheapest = -1, cheapestPrice = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const HihouData* d = ItemAt(sd.hihouDataList, static_cast<int>(i));
+        if (!d || d->level == 0) continue;
+        ++owned;
+        const int price = HihouContent::LevelUpPrice(d->level, HihouContent::BonusPercent(table[i].HihouBonus, d->level));
+        if (cheapest < 0 || price < cheapestPrice) {
+            cheapest = static_cast<int>(i);
+            cheapestPrice = price;
+        }
+    }
+    const int drawPrice = owned * owned + 1;
+    const bool canDraw = owned < static_cast<int>(table.size()) && sd.stone >= drawPrice;
+    const bool canLevel = cheapest >= 0 && sd.stone >= cheapestPrice;
+    if (!canDraw && !canLevel) return false;
+    if (!OpenMenu(4)) return true;
+    if (canDraw && (!canLevel || drawPrice <= cheapestPrice)) Press(MenuPath(4) + "/Top/GetButton");
+    else PressRow(4, fmt::format("Row{}", cheapest), "LevelUpButton");
+    return true;
+}
+
+bool Autobuy::Enhance() {
+    CommonCanvas* cc = Cc();
+    if (!cc || !cc->characters) return false;
+    SaveData& sd = Rec();
+    const auto& friends = cc->friendMasterTable.All();
+    int best = -1;
+    double bestPower = -1e9;
+    for (size_t i = 0; i < friends.size(); ++i) {
+        const FriendData* f = ItemAt(sd.friendDataList, static_cast<int>(i));
+        if (!f || f->friendLevel == 0 || friends[i].Speed <= 0) continue;
+        const double p = Log10(cc->characters->CalcFriendDamage(static_cast<int>(i))) - std::log10(friends[i].Speed);
+        if (p > bestPower) {
+            bestPower = p;
+            best = static_cast<int>(i);
+        }
+    }
+    if (best < 0) return false;
+    const FriendData& f = *sd.friendDataList[static_cast<size_t>(best)];
+    if (f.kyokaLevel >= FriendStatusPanel::MAX_LEVEL || sd.crystal < f.kyokaLevel + 10) return false;
+    if (!OpenMenu(1)) return true;
+    enhanceWanted_ = true;
+    PressRow(1, fmt::format("Row{}", best), "FriendImage");
+    return true;
+}
+
+// ---- the loop ----
+
+void Autobuy::Track() {
+    const double now = engine().time().time;
+    SaveData& sd = Rec();
+    CommonCanvas* cc = Cc();
+    if (marks_.firstStageBoss < 0 && sd.bossGekihaCount > 0) marks_.firstStageBoss = now;
+    if (cc && marks_.map0Cleared < 0)
+        if (const EnemyMaster* m0 = cc->enemyMasterTable.Find(0); m0 && IntAt(sd.stageNumberList, 0) >= m0->MaxStage)
+            marks_.map0Cleared = now;
+    if (marks_.areaBoss3 < 0 && IntAt(sd.bossWinList, 3) != 0) marks_.areaBoss3 = now;
+    if (marks_.firstTensei < 0 && sd.preStageCount > 0) marks_.firstTensei = now;
+    // A fight we started that ended without the win is a loss: grow before the next.
+    if (areaBossFought_ >= 0 && cc) {
+        if (MainPanel::isAreaBossBattle) {
+            sawFight_ = true;
+        } else if (sawFight_) {
+            const BossMaster* b = cc->bossMasterTable.Find(areaBossFought_);
+            if (b && IntAt(sd.bossWinList, b->BossNumber) == 0)
+                areaBossLoss_[static_cast<size_t>(areaBossFought_) % areaBossLoss_.size()] = Power();
+            areaBossFought_ = -1;
+        }
+    }
+}
+
+void Autobuy::Update(float dt) {
+    Track();
+    timer_ += dt;
+    if (timer_ < kTick) return;
+    timer_ = 0;
+    if (Title()) return;
+    if (!Cc() || !FooterPanel::s_footerPanel || !engine().Find(kCanvas)) return;
+    if (IsActive(engine(), kCanvas + "/TenseiEffect") || IsActive(engine(), kCanvas + "/TranditionPanel")) return;
+    if (Popups() || Dialogs() || Header() || Reincarnate()) return;
+    if (MainPanel::isAreaBossBattle) {
+        UseSkills();
+        return;
+    }
+    if (AreaBoss()) return;
+    if (SwitchFriends(-1)) return;
+    if (Buy() || UseSkills() || WearBest() || Treasures() || Enhance()) {
+        idleTicks_ = 0;
+        return;
+    }
+    // Nothing to do: close the menu and watch the fight, as a player does.
+    if (++idleTicks_ >= 4 && FooterPanel::nowOpenMenuNumber >= 0) Press(kMenus + "/TopBar/CloseButton");
+}
+
+std::string Autobuy::MilestonesJson() const {
+    Json j;
+    j["firstStageBoss"] = marks_.firstStageBoss;
+    j["map0Cleared"] = marks_.map0Cleared;
+    j["areaBoss3"] = marks_.areaBoss3;
+    j["firstTensei"] = marks_.firstTensei;
+    return j.dump();
+}
+
+void Autobuy::OnApplicationQuit() { std::cerr << "autobuy milestones (game seconds): " << MilestonesJson() << std::endl; }
+
+}  // namespace qv

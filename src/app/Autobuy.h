@@ -1,0 +1,78 @@
+#pragma once
+// --autobuy: a simple player of the menus. Four times a game second it makes
+// one move a player makes, by pressing buttons through the node tree: it
+// starts the game, closes popups and result dialogs, collects idle gold and
+// the equipment stock, buys the cheapest offered level of the hero, a friend
+// or a skill (ten-level steps), uses ready skills, wears the best items,
+// draws and levels treasures, enhances its strongest friend with crystals,
+// retries a lost stage boss once it is half again as strong, and reincarnates
+// as soon as it may. Until the field map exists it also stands in for the
+// walk across it: on a cleared map it opens the area boss of that map (boss
+// row = map number) with its friends of healing attributes switched off, and
+// after beating it walks on to the next map (the endless map is skipped).
+//
+// Installing: the flag below is the switch (main.cpp binds it to --autobuy);
+// referencing it links this file in, whose start-up hook then attaches the
+// player to each new game's persistent root. The milestones of the run (first
+// stage boss, map 0 cleared, area boss 3, first reincarnation, in game
+// seconds) go to the standard error as one JSON line when the game quits.
+#include <array>
+#include <string>
+
+#include "model/DamageSet.h"
+#include "platform/Node.h"
+
+namespace qv {
+
+class Autobuy : public Component {
+public:
+    static bool enabled;
+    static constexpr float kTick = 0.25f;     // one move per quarter second of game time
+    static constexpr int kLevelStep = 11;     // the chooser's ten-level step
+    static constexpr double kRetryGrowth = 1.5;  // retry a lost boss at 1.5 times the power
+
+    struct Milestones {
+        double firstStageBoss = -1, map0Cleared = -1, areaBoss3 = -1, firstTensei = -1;
+    };
+    const Milestones& milestones() const { return marks_; }
+    // The milestones as one JSON object.
+    std::string MilestonesJson() const;
+
+    void Update(float dt) override;
+    void OnApplicationQuit() override;
+
+private:
+    // Each returns true when it used this tick's move.
+    bool Title();
+    bool Popups();
+    bool Dialogs();
+    bool Header();
+    bool Reincarnate();
+    bool AreaBoss();
+    bool Buy();
+    bool UseSkills();
+    bool WearBest();
+    bool Treasures();
+    bool Enhance();
+    // Friends whose attribute heals area boss bossRow off, the others on (-1: all on).
+    bool SwitchFriends(int bossRow);
+
+    bool Press(const std::string& path);
+    bool OpenMenu(int menu);
+    bool PressRow(int menu, const std::string& row, const std::string& button);
+    void Track();
+    // log10 of the team's damage per second (taps at 8 a second plus every hired friend).
+    double Power() const;
+
+    Milestones marks_;
+    float timer_ = 0;
+    static constexpr double kNoLoss = -1e18;
+    double stageBossLoss_ = kNoLoss;  // power when a stage boss was lost, until the retry
+    int areaBossFought_ = -1;         // boss row of the fight we started
+    bool sawFight_ = false;
+    bool enhanceWanted_ = false;
+    int idleTicks_ = 0;
+    std::array<double, 100> areaBossLoss_{};  // power at the last lost fight, by row (0: none)
+};
+
+}  // namespace qv

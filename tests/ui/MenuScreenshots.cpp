@@ -1,0 +1,170 @@
+// ui_screenshots: draws every menu, dialog and popup of the battle screen
+// with the SDL backend and writes one PNG each, for looking at the screens
+// (run under a display, Xvfb will do):
+//   ui_screenshots OUT_DIR [ja|en|zh|ko]
+// Not a test: it checks nothing, it only shows.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/Game.h"
+#include "battle/Characters.h"
+#include "battle/CommonCanvas.h"
+#include "battle/MainPanel.h"
+#include "model/Ability.h"
+#include "model/SaveData.h"
+#include "battle/SkillMaster.h"
+#include "platform/headless/Headless.h"
+#include "platform/Log.h"
+#include "platform/sdl/SdlBackend.h"
+#include "ui/BossPanels.h"
+#include "ui/DialogPanel.h"
+#include "ui/FooterMenus.h"
+#include "ui/FooterPanel.h"
+#include "ui/TutorialPanel.h"
+
+namespace {
+
+using namespace qv;
+
+class Shots {
+public:
+    Shots(const std::string& out, const std::string& lang) : out_(out), lang_(lang) {
+        config.dataDir = std::filesystem::temp_directory_path() / ("qv-ui-shots-" + lang);
+        std::filesystem::remove_all(config.dataDir);
+        config.language = lang;
+        SdlOptions so;
+        so.resources = &resources;
+        so.hidden = true;
+        so.dataDir = config.dataDir.string();
+        backend = SdlBackend::Create(so);
+    }
+    bool Ok() const { return backend != nullptr; }
+
+    void Run() {
+        game = std::make_unique<Game>(config, *backend, http);
+        game->Boot();
+        Seconds(0.1);
+        e().Press("TitleCanvas/StartButton");
+        for (int i = 0; i < 48 * 5 && !MainPanel::isTapEnable; ++i) Seconds(1.0 / 48);
+        Seconds(1.2);
+        Shot("tutorial6");
+        CloseTutorial();
+        Fill();
+        Shot("battle");
+        for (int m : {0, 1, 2, 3, 4, 5}) {
+            e().Press(Tab(m));
+            Seconds(0.6);
+            if (m == 2) Shot("tutorial2");
+            CloseTutorial();
+            Seconds(0.4);
+            Shot("menu" + std::to_string(m));
+        }
+        FooterPanel::s_footerPanel->PressMenuButton(0);
+        Seconds(0.3);
+        e().Press(Path("/Menu0/List/Content/HeroContent/SelectLevelButton"));
+        Seconds(0.2);
+        Shot("menu0-steps");
+        FooterPanel::s_footerPanel->PressParentCloseButton();
+        Seconds(0.4);
+
+        DialogPanel& d = *DialogPanel::s_dialogPanel;
+        Dialog("boss", [&] { d.OpenBossPanel(3); });
+        Dialog("boss-win", [&] { d.OpenBossWinPanel(1, 17.25f); });
+        Dialog("friend", [&] { d.OpenFriendStatusPanel(2); });
+        SaveData::Instance().stone += 1;
+        Dialog("hihou-get", [&] { d.OpenHihouGetPanel(); });
+        Dialog("tensei", [&] { d.OpenTenseiPael(); });
+        ShowSoubiGet(e(), 30);
+        Seconds(0.5);
+        Shot("soubi-get");
+        e().Find("BattleCanvas/SoubiGetPrefab")->Destroy();
+        if (BossStatusPrefab* card = CreateBossStatusPrefab(e())) card->Init(false, 4, 3);
+        Seconds(0.5);
+        Shot("boss-card");
+        game->Quit();
+        game.reset();
+    }
+
+private:
+    Engine& e() { return game->engine(); }
+    static std::string Path(const std::string& rest) { return "BattleCanvas/Footer/FooterBar/MenuParent" + rest; }
+    static std::string Tab(int i) { return "BattleCanvas/Footer/FooterBar/Tabs/Tab" + std::to_string(i) + "/Button"; }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 48 + 0.5); ++i) {
+            backend->PumpEvents(e());
+            game->Step(1.0f / 48);
+        }
+    }
+    void Shot(const std::string& name) {
+        const std::string file = out_ + "/" + lang_ + "-" + name + ".png";
+        e().device().CaptureScreen(file);
+        game->Step(1.0f / 48);
+        std::printf("%s\n", file.c_str());
+    }
+    void CloseTutorial() {
+        Node* t = e().Find("BattleCanvas/TutorialPrefab");
+        if (!t) return;
+        Seconds(1.05);
+        if (auto* p = t->GetComponent<TutorialPanel>()) p->SelfDestroy();
+        Seconds(0.05);
+    }
+    void Dialog(const std::string& name, const std::function<void()>& open) {
+        open();
+        Seconds(0.6);
+        Shot(name);
+        DialogPanel::s_dialogPanel->CloseDialogPanel();
+        Seconds(0.1);
+    }
+    // A record some way into the game, so that every list has rows.
+    void Fill() {
+        SaveData& sd = SaveData::Instance();
+        sd.heroLevel = 64;
+        sd.goldSet = DamageSet(3, 812.5f);
+        sd.crystal = 125;
+        sd.stone = 40;
+        sd.preStageCount = 3;
+        sd.bossWinList[3] = 1;
+        for (int i = 0; i < 6; ++i) sd.friendDataList[static_cast<size_t>(i)]->friendLevel = 60 - i * 9;
+        sd.friendDataList[1]->kyokaLevel = 24;
+        sd.friendDataList[3]->isEnableBoolInt = 1;
+        sd.skillDataList[0]->skillLevel = 4;
+        sd.skillDataList[1]->skillLevel = 2;
+        for (int i : {0, 3, 7, 12, 18, 25, 33}) sd.soubiDataList[static_cast<size_t>(i)]->level = 1 + i % 4;
+        sd.soubiDataList[25]->showBoolInt = 0;
+        sd.soubiSlotList = {7, 18, 3, -10, -10};
+        for (int i : {1, 4, 9}) sd.hihouDataList[static_cast<size_t>(i)]->level = 2 + i % 3;
+        sd.soubiStokList = {2, 5};
+        CommonCanvas::s_CommonCanvas->characters->Init();
+        CommonCanvas::s_CommonCanvas->skillMaster->Init();
+        Ability::SetTotalAbility(CommonCanvas::s_CommonCanvas->tables);
+        FooterPanel::s_footerPanel->Koushin();
+        if (SoubiStok::s_soubiStok) SoubiStok::s_soubiStok->Init();
+        Seconds(0.3);
+    }
+
+    std::string out_, lang_;
+    GameConfig config;
+    FileResources resources{DefaultResourceRoots()};
+    std::unique_ptr<SdlBackend> backend;
+    FakeHttpClient http;
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ui_screenshots OUT_DIR [ja|en|zh|ko]\n");
+        return 2;
+    }
+    std::filesystem::create_directories(argv[1]);
+    Shots s(argv[1], argc > 2 ? argv[2] : "en");
+    if (!s.Ok()) {
+        std::fprintf(stderr, "ui_screenshots: no SDL window (is a display there?)\n");
+        return 1;
+    }
+    s.Run();
+    return 0;
+}
