@@ -1,5 +1,7 @@
 #pragma once
 // A bare engine on the headless backend with resources from the given roots.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/Engine.h"
@@ -10,7 +12,8 @@ namespace qv::test {
 struct EngineFixture {
     virtual ~EngineFixture() = default;
     explicit EngineFixture(std::vector<std::filesystem::path> roots = DefaultResourceRoots(),
-                           std::filesystem::path prefsDir = std::filesystem::temp_directory_path() / "qv-engine-test")
+                           std::filesystem::path prefsDir = std::filesystem::temp_directory_path() /
+                                                            ("qv-engine-test-" + std::to_string(::getpid())))
         : resources(std::move(roots)), prefs(std::move(prefsDir)),
           engine(Services{resources, prefs, backend.audioImpl, http, backend.deviceImpl, backend.adsImpl,
                           backend.adsImpl},

@@ -1,6 +1,8 @@
 // The node tree, layouts, hit testing and scene changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "EngineFixture.h"
@@ -12,7 +14,8 @@ namespace fs = std::filesystem;
 
 // A resource root with one popup template in it.
 fs::path TemplateRoot() {
-    fs::path root = fs::temp_directory_path() / "qv-node-test";
+    // One folder per process: CTest runs the cases of this file side by side.
+    fs::path root = fs::temp_directory_path() / ("qv-node-test-" + std::to_string(::getpid()));
     fs::create_directories(root / "Effect");
     std::ofstream(root / "Effect/Popup.json") << R"({
       "name": "Popup", "size": [900, 1600], "raycast": true,

@@ -95,3 +95,8 @@ std::string SdlFixture::Capture(const std::string& name) {
 }
 
 }  // namespace qv::test
+
+// The X and GL drivers that SDL loads with dlopen keep allocations until exit
+// and are unloaded by then, so the leak checker cannot tell them from ours:
+// in the sanitizer build this suite checks memory errors but not leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
