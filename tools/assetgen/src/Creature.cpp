@@ -31,12 +31,12 @@ struct Ctx {
     float S, s, cx, gy;
     Pal pal;
     Tier tier;
-    const CreatureSpec& spec;
+    const CreatureSpec& traits;
     // The canvas is larger than the picture: the creature is drawn at scale k
     // and cut out afterwards, so that every family fills its frame.
     Ctx(const CreatureSpec& sp, float k, int canvas)
         : img(canvas, canvas), back(canvas, canvas), rng(sp.seed), S(sp.size * k), s(sp.size * k / 64.0f),
-          cx(canvas / 2.0f), gy(canvas - 3.0f), tier(sp.tier), spec(sp) {}
+          cx(canvas / 2.0f), gy(canvas - 3.0f), tier(sp.tier), traits(sp) {}
     bool Big() const { return tier == Tier::Boss || tier == Tier::AreaBoss; }
     bool Rare() const { return tier >= Tier::Rare; }
     float X(float f) const { return cx + f * S; }   // horizontal offset from the centre
@@ -87,7 +87,7 @@ void Eye(Ctx& c, float x, float y, float r, int style, bool leftSide) {
             break;
         }
         case EyeInsect: {
-            Style st = S(MakeRampHsv(c.spec.glowHue, 0.7f, 0.55f), true);
+            Style st = S(MakeRampHsv(c.traits.glowHue, 0.7f, 0.55f), true);
             st.shine = true;
             Ellipse(img, x, y, r * 1.1f, r, st);
             break;
@@ -212,7 +212,7 @@ void Crown(Ctx& c, float y, float w, float h) {
                            {c.cx + w * 0.6f, y - h * 0.25f}, {c.cx + w, y - h * 0.6f}, {c.cx + w, y}};
     Style st = S(gold);
     Polygon(c.img, pts, st);
-    Circle(c.img, c.cx, y - h * 0.3f, std::max(1.0f, h * 0.18f), S(MakeRampHsv(c.spec.accentHue + 180, 0.8f, 0.9f), false));
+    Circle(c.img, c.cx, y - h * 0.3f, std::max(1.0f, h * 0.18f), S(MakeRampHsv(c.traits.accentHue + 180, 0.8f, 0.9f), false));
 }
 
 void Gem(Ctx& c, float x, float y, float r, float hue) {
@@ -350,7 +350,7 @@ void Beast(Ctx& c) {
     if (c.Big() || r.Chance(0.3f)) {
         Horns(c, c.cx - headRx * 0.45f, headCy - headRy * 0.75f, c.L(c.Big() ? 0.18f : 0.12f), p.bone, r.Int(0, 2));
     }
-    if (c.Big()) Gem(c, c.cx, headCy - headRy * 0.62f, c.L(0.035f), c.spec.accentHue);
+    if (c.Big()) Gem(c, c.cx, headCy - headRy * 0.62f, c.L(0.035f), c.traits.accentHue);
 }
 
 void Bird(Ctx& c) {
@@ -441,7 +441,7 @@ void Golem(Ctx& c) {
         Ellipse(c.img, c.cx - tw * 0.25f, ty + 1, tw * 0.2f, c.L(0.035f), S(moss, false));
         Ellipse(c.img, c.cx, hy + 1, hw * 0.4f, c.L(0.03f), S(moss, false));
     } else if (top == 1 || c.Big()) {
-        Style cs = S(MakeRampHsv(c.spec.glowHue, 0.6f, 0.95f));
+        Style cs = S(MakeRampHsv(c.traits.glowHue, 0.6f, 0.95f));
         cs.shine = true;
         for (float d : {-1.0f, 1.0f}) {
             float bx = c.cx + d * (tw / 2 + armW * 0.2f);
@@ -455,7 +455,7 @@ void Golem(Ctx& c) {
     // Core rune on the chest.
     float coreR = c.L(0.055f) * (c.Big() ? 1.3f : 1.0f);
     Glow(c.back, c.cx, ty + th * 0.45f, coreR * 3.2f, WithAlpha(p.glow.light, 90), 1.0f, 3);
-    Gem(c, c.cx, ty + th * 0.45f, coreR, c.spec.glowHue);
+    Gem(c, c.cx, ty + th * 0.45f, coreR, c.traits.glowHue);
     // Glowing slit eyes.
     float ey = hy + hh * 0.5f;
     for (float d : {-1.0f, 1.0f}) {
@@ -605,7 +605,7 @@ void Bat(Ctx& c) {
     float cy = c.Y(r.Range(0.42f, 0.5f));
     GroundShadow(c, bR * 1.3f);
     float span = c.L(r.Range(0.42f, 0.47f));
-    Ramp mem = MakeRampHsv(c.spec.hue + 15, c.spec.sat * 0.9f, c.spec.val * 0.7f);
+    Ramp mem = MakeRampHsv(c.traits.hue + 15, c.traits.sat * 0.9f, c.traits.val * 0.7f);
     for (float d : {-1.0f, 1.0f}) {
         float sx = c.cx + d * bR * 0.5f, sy = cy - bR * 0.3f;
         float tx = c.cx + d * span, ty = cy - c.L(0.22f);
@@ -735,7 +735,7 @@ void Elemental(Ctx& c) {
     const Pal& p = c.pal;
     float R = c.L(r.Range(0.17f, 0.21f)) * (c.Big() ? 1.15f : 1.0f);
     float cy = c.Y(0.32f);
-    bool crystal = c.spec.hue > 160 && c.spec.hue < 300 && r.Chance(0.6f);
+    bool crystal = c.traits.hue > 160 && c.traits.hue < 300 && r.Chance(0.6f);
     GroundShadow(c, R);
     Aura(c, cy - R * 0.3f, R * 2.4f);
     if (crystal) {
@@ -794,7 +794,7 @@ void EyeBeast(Ctx& c) {
     sc.t1 = -0.3f;
     Ellipse(c.img, c.cx, cy, er, er * 0.82f, sc);
     Style iris = S(p.extra, false);
-    Circle(c.img, c.cx, cy + er * 0.05f, er * 0.5f, S(MakeRampHsv(c.spec.glowHue, 0.8f, 0.85f), false));
+    Circle(c.img, c.cx, cy + er * 0.05f, er * 0.5f, S(MakeRampHsv(c.traits.glowHue, 0.8f, 0.85f), false));
     (void)iris;
     EllipseFlat(c.img, c.cx, cy + er * 0.05f, std::max(1.0f, er * 0.14f), er * 0.42f, p.pupil);
     Dot(c.img, int(c.cx - er * 0.3f), int(cy - er * 0.3f), Hex(0xFFFFFF));
@@ -865,7 +865,7 @@ void Jelly(Ctx& c) {
     GroundShadow(c, rx * 0.8f);
     Aura(c, cy, rx * 1.6f);
     int n = r.Int(2, 3);
-    Ramp tent = MakeRampHsv(c.spec.hue + 20, c.spec.sat * 0.8f, std::min(1.0f, c.spec.val + 0.1f));
+    Ramp tent = MakeRampHsv(c.traits.hue + 20, c.traits.sat * 0.8f, std::min(1.0f, c.traits.val + 0.1f));
     for (int i = 0; i < n; ++i)
         for (float d : {-1.0f, 1.0f}) {
             float sx = c.cx + d * rx * (0.15f + 0.3f * i);
@@ -891,8 +891,8 @@ void Jelly(Ctx& c) {
 void Armor(Ctx& c) {
     auto& r = c.rng;
     const Pal& p = c.pal;
-    Ramp plate = c.Big() ? MakeRampHsv(c.spec.hue, c.spec.sat * 0.7f, 0.7f, 1.2f) : MakeRampHsv(c.spec.hue, c.spec.sat * 0.35f, 0.72f, 1.3f);
-    Ramp trim = MakeRampHsv(c.spec.accentHue, 0.65f, 0.85f);
+    Ramp plate = c.Big() ? MakeRampHsv(c.traits.hue, c.traits.sat * 0.7f, 0.7f, 1.2f) : MakeRampHsv(c.traits.hue, c.traits.sat * 0.35f, 0.72f, 1.3f);
+    Ramp trim = MakeRampHsv(c.traits.accentHue, 0.65f, 0.85f);
     GroundShadow(c, c.L(0.22f));
     bool cape = r.Chance(0.5f) || c.Big();
     if (cape)
@@ -925,7 +925,7 @@ void Armor(Ctx& c) {
     if (!sword) {  // a shield on the chest
         Polygon(c.img, {{c.cx - c.L(0.13f), c.Y(0.6f)}, {c.cx + c.L(0.13f), c.Y(0.6f)}, {c.cx + c.L(0.12f), c.Y(0.45f)}, {c.cx, c.Y(0.32f)},
                         {c.cx - c.L(0.12f), c.Y(0.45f)}}, S(p.extra));
-        Gem(c, c.cx, c.Y(0.49f), c.L(0.04f), c.spec.accentHue);
+        Gem(c, c.cx, c.Y(0.49f), c.L(0.04f), c.traits.accentHue);
     }
     // Helmet with visor.
     float hw = c.L(0.2f), hh = c.L(0.19f), hy = c.Y(0.86f);
@@ -946,7 +946,7 @@ void Dragon(Ctx& c) {
     const Pal& p = c.pal;
     GroundShadow(c, c.L(0.28f));
     float span = c.L(r.Range(0.44f, 0.48f));
-    Ramp mem = MakeRampHsv(c.spec.hue + 20, c.spec.sat * 0.8f, c.spec.val * 0.75f);
+    Ramp mem = MakeRampHsv(c.traits.hue + 20, c.traits.sat * 0.8f, c.traits.val * 0.75f);
     for (float d : {-1.0f, 1.0f}) {
         float sx = c.cx + d * c.L(0.12f), sy = c.Y(0.52f);
         float tx = c.cx + d * span, ty = c.Y(0.86f);
@@ -999,7 +999,7 @@ void Dragon(Ctx& c) {
     FaceSpec f{hy - c.L(0.03f), c.L(0.065f), c.L(0.035f), hy + c.L(0.1f), c.L(0.06f), EyeAngry, MouthFangs};
     if (r.Chance(0.4f)) f.eye = EyeGlow;
     Face(c, f);
-    if (c.tier == Tier::AreaBoss) Gem(c, c.cx, hy - c.L(0.08f), c.L(0.03f), c.spec.accentHue);
+    if (c.tier == Tier::AreaBoss) Gem(c, c.cx, hy - c.L(0.08f), c.L(0.03f), c.traits.accentHue);
 }
 
 void Imp(Ctx& c) {
@@ -1007,7 +1007,7 @@ void Imp(Ctx& c) {
     const Pal& p = c.pal;
     GroundShadow(c, c.L(0.16f));
     float hR = c.L(r.Range(0.15f, 0.18f)), hy = c.Y(0.6f);
-    Ramp wing = MakeRampHsv(c.spec.hue + 200, 0.45f, 0.4f);
+    Ramp wing = MakeRampHsv(c.traits.hue + 200, 0.45f, 0.4f);
     for (float d : {-1.0f, 1.0f}) {
         float sx = c.cx + d * c.L(0.08f), sy = c.Y(0.42f);
         Polygon(c.img, {{sx, sy}, {c.cx + d * c.L(0.3f), c.Y(0.7f)}, {c.cx + d * c.L(0.42f), c.Y(0.62f)}, {c.cx + d * c.L(0.34f), c.Y(0.5f)},
@@ -1037,7 +1037,7 @@ void Imp(Ctx& c) {
 void Robot(Ctx& c) {
     auto& r = c.rng;
     const Pal& p = c.pal;
-    Ramp steel = MakeRampHsv(c.spec.hue, c.spec.sat * 0.35f, 0.7f, 1.25f);
+    Ramp steel = MakeRampHsv(c.traits.hue, c.traits.sat * 0.35f, 0.7f, 1.25f);
     Ramp paint = p.body;
     GroundShadow(c, c.L(0.24f));
     bool treads = r.Chance(0.5f);
@@ -1054,7 +1054,7 @@ void Robot(Ctx& c) {
     RoundRect(c.img, c.cx - c.L(0.2f), by, c.L(0.4f), c.L(0.3f), 3 * c.s, S(paint));
     RoundRect(c.img, c.cx - c.L(0.12f), by + c.L(0.06f), c.L(0.24f), c.L(0.14f), 2 * c.s, S(steel));
     for (int i = 0; i < 3; ++i) {
-        Rgba lamp = Hsv(c.spec.glowHue + i * 40, 0.8f, 1.0f);
+        Rgba lamp = Hsv(c.traits.glowHue + i * 40, 0.8f, 1.0f);
         DiscFlat(c.img, c.cx - c.L(0.07f) + i * c.L(0.07f), by + c.L(0.1f), std::max(1.0f, c.L(0.018f)), lamp);
     }
     c.img.FillRect(int(c.cx - c.L(0.08f)), int(by + c.L(0.15f)), int(c.L(0.16f)), std::max(1, int(c.L(0.02f))), steel.line);
@@ -1140,7 +1140,7 @@ void SpikyAura(Image& out, Ctx& c) {
 }
 
 void DrawFamily(Ctx& c) {
-    switch (c.spec.family) {
+    switch (c.traits.family) {
         case Family::Slime: Slime(c); break;
         case Family::Beast: Beast(c); break;
         case Family::Bird: Bird(c); break;
@@ -1187,11 +1187,11 @@ void Precious(Ctx& c) {
 }  // namespace
 
 namespace {
-Image Compose(const CreatureSpec& spec, float k, int canvas) {
-    Ctx c(spec, k, canvas);
-    c.pal = MakePal(spec, c.rng);
+Image Compose(const CreatureSpec& traits, float k, int canvas) {
+    Ctx c(traits, k, canvas);
+    c.pal = MakePal(traits, c.rng);
     if (c.Rare()) {
-        c.pal.glow = MakeRampHsv(spec.tier == Tier::Rare ? 50 : spec.tier == Tier::SuperRare ? 190 : 300, 0.5f, 1.0f);
+        c.pal.glow = MakeRampHsv(traits.tier == Tier::Rare ? 50 : traits.tier == Tier::SuperRare ? 190 : 300, 0.5f, 1.0f);
     }
     DrawFamily(c);
     c.img.MirrorLeft();
@@ -1207,14 +1207,14 @@ Image Compose(const CreatureSpec& spec, float k, int canvas) {
 
 }  // namespace
 
-Image DrawCreature(const CreatureSpec& spec) {
-    const int n = spec.size;
+Image DrawCreature(const CreatureSpec& traits) {
+    const int n = traits.size;
     const int canvas = 2 * n;
     Image best;
     int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
     // Largest scale whose drawing fits the frame with a pixel to spare.
     for (float k = 1.5f; k >= 0.6f; k -= 0.05f) {
-        Image full = Compose(spec, k, canvas);
+        Image full = Compose(traits, k, canvas);
         int x0, y0, x1, y1;
         if (!Bounds(full, x0, y0, x1, y1)) continue;
         best = std::move(full);
@@ -1229,10 +1229,10 @@ Image DrawCreature(const CreatureSpec& spec) {
     (void)bx0, (void)bx1, (void)by0;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) out.Set(x, y, best.Get(ox + x, oy + y));
-    if (spec.tier >= Tier::Rare) {
-        Ctx c(spec, 1.0f, n);
-        c.rng = Rng(spec.seed ^ 0x5151);
-        Sparkles(c, spec.tier == Tier::UltraRare ? 7 : 5);
+    if (traits.tier >= Tier::Rare) {
+        Ctx c(traits, 1.0f, n);
+        c.rng = Rng(traits.seed ^ 0x5151);
+        Sparkles(c, traits.tier == Tier::UltraRare ? 7 : 5);
         c.back.MirrorLeft();
         out.Blit(c.back, 0, 0);
     }

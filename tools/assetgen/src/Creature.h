@@ -27,6 +27,6 @@ struct CreatureSpec {
     uint64_t seed = 1;
 };
 
-Image DrawCreature(const CreatureSpec& spec);
+Image DrawCreature(const CreatureSpec& traits);
 
 }  // namespace qv::assetgen
