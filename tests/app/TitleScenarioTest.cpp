@@ -1,41 +1,21 @@
 // Boots the whole game on the headless backend.
 #include <gtest/gtest.h>
 
-#include "app/Game.h"
-#include "battle/GameClock.h"
-#include "model/SaveData.h"
+#include "GameDriver.h"
 #include "online/BackendMaster.h"
-#include "platform/headless/Headless.h"
 
 namespace qv {
 namespace {
 
-struct HeadlessGame {
-    explicit HeadlessGame(const std::string& name) {
-        config.dataDir = std::filesystem::temp_directory_path() / ("qv-game-" + name);
-        std::filesystem::remove_all(config.dataDir);
-        game = std::make_unique<Game>(config, backend, http);
-        game->Boot();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            backend.now += 1.0 / 48;
-            game->Step(1.0f / 48);
-        }
-    }
-    GameConfig config;
-    HeadlessBackend backend;
-    FakeHttpClient http;
-    std::unique_ptr<Game> game;
-};
+using test::GameDriver;
 
 TEST(TitleScenario, StartButtonFetchesTheRecordThenOpensTheBattleScene) {
     // Proves the path from the first screen to the battle scene with the server
     // unreachable: the title shows its name, a new installation has its user id,
     // and the start button (pressed through the hit test) shows the loading
     // cover, asks for the player's record and, failing, still opens "Load".
-    HeadlessGame g("title");
-    Engine& e = g.game->engine();
+    GameDriver g("qv-game-", "title");
+    Engine& e = g.engine();
     g.Frames(1);
     EXPECT_EQ(e.scenes().ActiveScene(), "Title");
     ASSERT_NE(e.Find("TitleCanvas/TitleText"), nullptr);
@@ -54,14 +34,14 @@ TEST(TitleScenario, StartButtonFetchesTheRecordThenOpensTheBattleScene) {
 }
 
 TEST(TitleScenario, AnsweredStartFetchSetsTheGameClockFromTheServer) {
-    HeadlessGame g("title-online");
+    GameDriver g("qv-game-", "title-online");
     g.http.SetHandler([](const FakeHttpClient::Request&) {
         HttpResponse r;
         r.status = 200;
         r.body = R"([{"uid":"abcdefghijkl","name":"HERO","nowtime":1766000000}])";
         return r;
     });
-    Engine& e = g.game->engine();
+    Engine& e = g.engine();
     g.Frames(1);
     ASSERT_TRUE(e.Press("TitleCanvas/StartButton"));
     g.Frames(3);
@@ -71,8 +51,8 @@ TEST(TitleScenario, AnsweredStartFetchSetsTheGameClockFromTheServer) {
 }
 
 TEST(TitleScenario, PrivacyPanelOpensAndCloses) {
-    HeadlessGame g("prapori");
-    Engine& e = g.game->engine();
+    GameDriver g("qv-game-", "prapori");
+    Engine& e = g.engine();
     g.Frames(1);
     ASSERT_TRUE(e.Press("TitleCanvas/PraporiButton"));
     g.Frames(1);

@@ -14,7 +14,7 @@ TEST(Autobuy, PlaysTheFirstMinutesThroughTheMenus) {
     Node* player = g.engine().scenes().Persistent().ChildByName("Autobuy");
     ASSERT_NE(player, nullptr) << "the start-up hook did not attach the player";
     for (int i = 0; i < 48 * 150; ++i) {
-        taps.BeforeFrame(MenuGame::kDt);
+        taps.BeforeFrame(kDt);
         g.Frames(1);
     }
     const SaveData& sd = g.save();

@@ -29,10 +29,10 @@ TEST(Dialogs, BossPanelOnAMapNotYetCleared) {
 
     // The background refuses the close for 0.4 s.
     g.Seconds(0.3);
-    g.TapAt({20, 20});
+    g.TouchAt({20, 20});
     EXPECT_TRUE(g.Active(kBoss));
     g.Seconds(0.15);
-    g.TapAt({20, 20});
+    g.TouchAt({20, 20});
     EXPECT_FALSE(g.Active(kDialogs));
 
     Ability::totalAbilityList[kAbilityAreaBossHpCut] = 0;
