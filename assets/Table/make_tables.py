@@ -61,10 +61,10 @@ MAPS = [  # ja, en, zh, ko ; stage boss ja, en, zh, ko
 # the 90 000 stages that reincarnation can start it at.
 STAGES = [30,40,50,50,60,60,70,70,80,80,90,90,100,100, 999990, 100,100,100]
 ENDLESS = 14
-# Per stage, hit points grow a little faster than gold (x1.2 against x1.182),
+# Per stage, hit points grow a little faster than gold (x1.205 against x1.178),
 # so each map slowly closes in on the player until its next walls; a new map
 # starts 1.5 times harder than the last one ended but pays twice as much.
-HPUP, GOLDUP = 0.2, 0.182
+HPUP, GOLDUP = 0.205, 0.178
 H0, G0, JUMP, GJUMP = 25.0, 6.0, 1.5, 2.0
 BOSSRATE = [3,3,3,3, 3.5,3.5,3.5,3.5,3.5,3.5, 4,4,4,4, 4, 4.5,4.5,4.5]
 # stage-boss fragment: ability, amount per fragment
@@ -175,10 +175,11 @@ write('soubi_table', ['SoubiNumber','AbilityNumber','RareRate','Amount','AmountR
 by_rank = {r: [i for i, s in enumerate(SOUBI) if s[5] == r] for r in range(4)}
 
 # Area boss n stands on map n (0..13); maps 15, 16 and 17 hold two each, the
-# second of a pair 1.6 times as strong. Hit points: 72 times the host map's
-# last stage boss, so the fight asks for a run of farming and buying past the
-# map's clear (scripted play puts boss 3, and the first reincarnation, at
-# about 50 minutes; at six times it fell after under 30).
+# second of a pair 1.6 times as strong. Hit points: 6 times the host map's
+# last stage boss, a short run of farming and buying past the map's clear. The
+# length of the first run comes from the maps themselves (hit points outgrow
+# gold per stage), not from the area bosses: at 72 times each boss became a
+# wall of 12 to 20 minutes of farming.
 # Drops: slot 0 (50 %) common, 1 (25 %) common or uncommon, 2 (12.5 %)
 # uncommon, 3 (9.5 %) rare, 4 (3 %) rare or legendary; the first bosses leave
 # the upper slots empty.
@@ -188,7 +189,7 @@ for b, B in enumerate(BOSSES):
     host = B[4]
     e_hp, e_gold = end[host]
     strength = 1.6 if b in SECOND_OF_PAIR else 1.0
-    hr, ha = big(e_hp * (1 + BOSSRATE[host]) * 72 * strength)
+    hr, ha = big(e_hp * (1 + BOSSRATE[host]) * 6 * strength)
     gr, ga = big(e_gold * 30 * strength)
     heals = [1 if i in B[5] else 0 for i in range(6)]
     r0, r1, r2, r3 = by_rank[0], by_rank[1], by_rank[2], by_rank[3]

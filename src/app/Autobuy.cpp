@@ -423,6 +423,7 @@ void Autobuy::Track() {
             marks_.map0Cleared = now;
     if (marks_.areaBoss3 < 0 && IntAt(sd.bossWinList, 3) != 0) marks_.areaBoss3 = now;
     if (marks_.firstTensei < 0 && sd.preStageCount > 0) marks_.firstTensei = now;
+    TrackProgress(now);
     // A fight we started that ended without the win is a loss: grow before the next.
     if (areaBossFought_ >= 0 && cc) {
         if (MainPanel::isAreaBossBattle) {
@@ -434,6 +435,26 @@ void Autobuy::Track() {
             areaBossFought_ = -1;
         }
     }
+}
+
+void Autobuy::TrackProgress(double now) {
+    SaveData& sd = Rec();
+    // Stages fall back after a lost boss, so progress is a new best of the key,
+    // which a reincarnation starts again.
+    long long wins = 0;
+    for (int w : sd.bossWinList) wins += w != 0;
+    const int map = sd.nowMapNumber, stage = IntAt(sd.stageNumberList, map);
+    const long long key = wins * 100'000'000LL + static_cast<long long>(map) * 1'000'000LL + stage;
+    const bool tensei = sd.preStageCount != progressTensei_;
+    progressTensei_ = sd.preStageCount;
+    if (!tensei && key <= bestProgress_) return;
+    if (bestProgress_ >= 0 && now - lastProgress_ > marks_.longestStall) {
+        marks_.longestStall = now - lastProgress_;
+        marks_.longestStallMap = map;
+        marks_.longestStallStage = stage;
+    }
+    bestProgress_ = key;
+    lastProgress_ = now;
 }
 
 void Autobuy::Update(float dt) {
@@ -465,6 +486,8 @@ std::string Autobuy::MilestonesJson() const {
     j["map0Cleared"] = marks_.map0Cleared;
     j["areaBoss3"] = marks_.areaBoss3;
     j["firstTensei"] = marks_.firstTensei;
+    j["longestStall"] = marks_.longestStall;
+    j["longestStallAt"] = {{"map", marks_.longestStallMap}, {"stage", marks_.longestStallStage}};
     return j.dump();
 }
 

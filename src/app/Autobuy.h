@@ -15,7 +15,8 @@
 // referencing it links this file in, whose start-up hook then attaches the
 // player to each new game's persistent root. The milestones of the run (first
 // stage boss, map 0 cleared, area boss 3, first reincarnation, in game
-// seconds) go to the standard error as one JSON line when the game quits.
+// seconds, and the longest wait for progress) go to the standard error as one
+// JSON line when the game quits.
 #include <array>
 #include <string>
 
@@ -33,6 +34,10 @@ public:
 
     struct Milestones {
         double firstStageBoss = -1, map0Cleared = -1, areaBoss3 = -1, firstTensei = -1;
+        // The longest wait between two steps of progress (a new best stage on
+        // the current map, an area-boss win, a reincarnation), and where it ended.
+        double longestStall = 0;
+        int longestStallMap = 0, longestStallStage = 0;
     };
     const Milestones& milestones() const { return marks_; }
     // The milestones as one JSON object.
@@ -61,10 +66,14 @@ private:
     bool OpenMenu(int menu);
     bool PressRow(int menu, const std::string& row, const std::string& button);
     void Track();
+    void TrackProgress(double now);
     // log10 of the team's damage per second (taps at 8 a second plus every hired friend).
     double Power() const;
 
     Milestones marks_;
+    long long bestProgress_ = -1;  // best progress key of this run (reset by a reincarnation)
+    int progressTensei_ = 0;
+    double lastProgress_ = 0;      // game seconds of the last step of progress
     float timer_ = 0;
     static constexpr double kNoLoss = -1e18;
     double stageBossLoss_ = kNoLoss;  // power when a stage boss was lost, until the retry
