@@ -73,7 +73,12 @@ Routine DangerPanel::CloseLater() {
     SelfClose();
 }
 
-void DangerPanel::SelfClose() { node().SetActive(false); }
+void DangerPanel::SelfClose() {
+    // Every fight makes a new warning from the template, so a hidden one is
+    // also removed (at the end of the frame) instead of piling up.
+    node().SetActive(false);
+    node().Destroy();
+}
 
 // ---- fragment announcement ----
 

@@ -26,7 +26,7 @@ private:
     Routine RemoveLater();
 };
 
-// The warning when an area boss comes out; hidden (not destroyed) at its end.
+// The warning when an area boss comes out; hidden and removed at its end.
 class DangerPanel : public Component {
 public:
     Node* text = nullptr;

@@ -226,6 +226,7 @@ TEST(AreaBoss, TapsHealUnderTheTapFlagAndALossPutsTheMapBack) {
     EXPECT_FALSE(MainPanel::isTapEnable);
     g.Seconds(0.15);
     EXPECT_TRUE(MainPanel::isTapEnable);
+    EXPECT_EQ(g.engine().Find("BattleCanvas/DangerPanel"), nullptr) << "a shown warning is removed, not kept hidden";
 
     g.ClearSounds();
     g.Tap();

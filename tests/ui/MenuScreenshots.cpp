@@ -138,6 +138,7 @@ private:
         sd.soubiStokList = {2, 5};
         CommonCanvas::s_CommonCanvas->characters->Init();
         CommonCanvas::s_CommonCanvas->skillMaster->Init();
+        for (int i = 0; i < 6; ++i) CommonCanvas::s_CommonCanvas->mainPanel->SetFriendImage(i);
         Ability::SetTotalAbility(CommonCanvas::s_CommonCanvas->tables);
         FooterPanel::s_footerPanel->Koushin();
         if (SoubiStok::s_soubiStok) SoubiStok::s_soubiStok->Init();

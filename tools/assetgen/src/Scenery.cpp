@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 const Rgba kInk = Hsv(250, 0.55f, 0.12f);
-constexpr int kBgW = 150, kBgH = 180, kBgScale = 6;  // 900 x 1080
+constexpr int kBgW = 150, kBgH = 247, kBgScale = 6;  // 900 x 1482: down to the footer bar
 constexpr int kTile = 24, kTileScale = 4, kTileCols = 8;  // 96-pixel tiles
 
 Rgba Darker(Rgba c, float k) {
@@ -231,16 +231,17 @@ Image Background(const Theme& t, uint64_t seed) {
         for (int x = 0; x < kBgW; ++x) img.Set(x, y, stripe ? t.ground : Mix(t.ground, t.groundDark, 0.35f));
     }
     for (int x = 0; x < kBgW; ++x) img.Set(x, groundTop, Mix(t.ground, t.groundDark, 0.7f));
-    EllipseFlat(img, 75, 148, 52, 14, Mix(t.path, t.ground, 0.35f));
-    EllipseFlat(img, 75, 147, 46, 11, t.path);
+    const int arena = 136;  // under the opponent's feet, above the top of an open menu
+    EllipseFlat(img, 75, arena + 1, 52, 14, Mix(t.path, t.ground, 0.35f));
+    EllipseFlat(img, 75, arena, 46, 11, t.path);
     for (int x = 28; x < 122; ++x) {
         float dx = (x - 75) / 46.0f;
-        int y = int(147 - 11 * std::sqrt(std::max(0.0f, 1 - dx * dx)));
+        int y = int(arena - 11 * std::sqrt(std::max(0.0f, 1 - dx * dx)));
         img.Set(x, y, Mix(t.path, Hex(0xFFFFFF), 0.3f));
     }
     // Foreground tufts and stones in the corners.
-    for (int i = 0; i < 14; ++i) {
-        float x = r.Chance(0.5f) ? r.Range(0, 35) : r.Range(115, 150), y = r.Range(150, 178);
+    for (int i = 0; i < 26; ++i) {
+        float x = r.Chance(0.5f) ? r.Range(0, 35) : r.Range(115, 150), y = r.Range(150, kBgH - 4);
         if (r.Chance(0.5f)) {
             Rgba g = Darker(t.groundDark, 0.9f);
             Line(img, int(x), int(y), int(x - 2), int(y - 4), g);
@@ -252,11 +253,11 @@ Image Background(const Theme& t, uint64_t seed) {
     }
     if (key == "deepsea" || key == "swamp")
         for (int i = 0; i < 20; ++i) {
-            float x = r.Range(0, 150), y = r.Range(10, 170);
+            float x = r.Range(0, 150), y = r.Range(10, kBgH - 10);
             Ellipse(img, x, y, 1.5f, 1.5f, S(MakeRampHsv(190, 0.2f, 0.95f), true));
         }
     if (key == "snow")
-        for (int i = 0; i < 60; ++i) img.Set(r.Int(0, 149), r.Int(0, 179), Hex(0xFFFFFF));
+        for (int i = 0; i < 60; ++i) img.Set(r.Int(0, kBgW - 1), r.Int(0, kBgH - 1), Hex(0xFFFFFF));
     return img;
 }
 
