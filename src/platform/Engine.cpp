@@ -45,12 +45,14 @@ std::vector<Node*> Engine::DrawList() const {
 }
 
 namespace {
-Node* HitNode(Node& n, Vec2 p, const Camera& cam) {
+// parentWorld: the world transform of n's parent, carried down the walk.
+Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld) {
     if (!n.active || n.IsDestroyed()) return nullptr;
+    const Transform world = n.TransformUnder(parentWorld);
     // Children draw over their parent, later siblings over earlier ones.
     for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
-        if (Node* hit = HitNode(**it, p, cam)) return hit;
-    if ((n.button || n.raycastTarget || n.input) && n.WorldRect().Contains(p)) return &n;
+        if (Node* hit = HitNode(**it, p, world)) return hit;
+    if ((n.button || n.raycastTarget || n.input) && n.RectOf(world).Contains(p)) return &n;
     return nullptr;
 }
 }  // namespace
@@ -59,7 +61,8 @@ Node* Engine::HitTest(Vec2 pos) const {
     auto list = DrawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Vec2 p = (*it)->worldSpace ? camera_.ScreenToWorld(pos) : pos;
-        if (Node* hit = HitNode(**it, p, camera_)) return hit;
+        const Node* up = (*it)->parent();
+        if (Node* hit = HitNode(**it, p, up ? up->WorldTransform() : Transform{})) return hit;
     }
     return nullptr;
 }

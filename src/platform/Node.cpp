@@ -128,17 +128,18 @@ void Node::SweepDestroyed() {
     gone.clear();
 }
 
-Transform Node::WorldTransform() const {
-    Transform t;
-    if (parent_) t = parent_->WorldTransform();
+Transform Node::TransformUnder(const Transform& parentWorld) const {
     // Local point p maps to: pos + size/2 + scale * (p - size/2), in the parent's space.
     const Vec2 half = size * 0.5f;
-    Transform local{pos + half - half * scale, scale};
-    return {t.Apply(local.offset), t.scale * local.scale};
+    const Transform local{pos + half - half * scale, scale};
+    return {parentWorld.Apply(local.offset), parentWorld.scale * local.scale};
 }
 
-Rect Node::WorldRect() const {
-    const Transform t = WorldTransform();
+Transform Node::WorldTransform() const { return TransformUnder(parent_ ? parent_->WorldTransform() : Transform{}); }
+
+Rect Node::WorldRect() const { return RectOf(WorldTransform()); }
+
+Rect Node::RectOf(const Transform& t) const {
     Vec2 a = t.Apply({0, 0});
     Vec2 b = t.Apply(size);
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};

@@ -139,6 +139,11 @@ public:
 
     Transform WorldTransform() const;
     Rect WorldRect() const;
+    // The world transform of this node when its parent's is parentWorld, and
+    // the world rectangle for a world transform t: walks over the tree (the
+    // hit test) pass these down instead of climbing to the root at every node.
+    Transform TransformUnder(const Transform& parentWorld) const;
+    Rect RectOf(const Transform& t) const;
 
     template <class T, class... A> T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
