@@ -56,8 +56,58 @@ std::optional<std::string> FileResources::Text(const std::string& path) {
     return s.str();
 }
 
+bool SplitFramePath(const std::string& path, std::string& sheet, int& frame) {
+    const size_t hash = path.rfind('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 >= path.size() || path.size() - hash > 6) return false;
+    int k = 0;
+    for (size_t i = hash + 1; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return false;
+        k = k * 10 + (path[i] - '0');
+    }
+    sheet = path.substr(0, hash);
+    frame = k;
+    return true;
+}
+
+const std::vector<Sprite>& FileResources::SheetFrames(const std::string& path) {
+    if (auto it = sheets_.find(path); it != sheets_.end()) return it->second;
+    std::vector<Sprite>& frames = sheets_[path];
+    const fs::path grid = Find(path, {".sheet.json"});
+    if (grid.empty()) return frames;
+    int w = 0, h = 0;
+    const fs::path png = Find(path, {".png"});
+    std::ifstream in(grid, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto j = ParseJson(text.str(), path + ".sheet");
+    auto count = [&j](const char* key) {
+        if (!j || !j->is_object() || !j->contains(key) || !(*j)[key].is_number_integer()) return 0;
+        return (*j)[key].get<int>();
+    };
+    const int columns = count("columns"), rows = count("rows");
+    if (png.empty() || !ReadPngSize(png, w, h) || columns < 1 || rows < 1 || columns > 64 || rows > 64 ||
+        w % columns != 0 || h % rows != 0) {
+        Log::Warn("sprite sheet {} is unusable (grid {}x{} on {}x{})", path, columns, rows, w, h);
+        return frames;
+    }
+    const int fw = w / columns, fh = h / rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            frames.push_back(Sprite{path + "#" + std::to_string(r * columns + c), fw, fh, c * fw, r * fh});
+    return frames;
+}
+
 Sprite FileResources::LoadSprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    std::string sheet;
+    int frame = 0;
+    if (SplitFramePath(path, sheet, frame)) {
+        const auto& frames = SheetFrames(sheet);
+        Sprite sprite = frame < static_cast<int>(frames.size()) ? frames[static_cast<size_t>(frame)] : Sprite{};
+        if (!sprite) Log::Warn("sprite frame missing: {}", path);
+        sprites_[path] = sprite;
+        return sprite;
+    }
     Sprite sprite;
     fs::path p = Find(path, {".png"});
     if (p.empty() || !ReadPngSize(p, sprite.width, sprite.height)) {
@@ -83,6 +133,7 @@ std::vector<Sprite> FileResources::LoadFolder(const std::string& folder) {
             numbered.try_emplace(std::stoi(stem), folder + "/" + stem);
         }
     }
+    if (numbered.empty()) return SheetFrames(folder);
     std::vector<Sprite> out;
     out.reserve(numbered.size());
     for (const auto& [n, path] : numbered) out.push_back(LoadSprite(path));
@@ -108,7 +159,11 @@ const Json* FileResources::Template(const std::string& path) {
 
 fs::path FileResources::SoundFile(const std::string& path) { return Find(path, {".wav", ".ogg"}); }
 
-fs::path FileResources::SpriteFile(const std::string& path) { return Find(path, {".png"}); }
+fs::path FileResources::SpriteFile(const std::string& path) {
+    std::string sheet;
+    int frame = 0;
+    return Find(SplitFramePath(path, sheet, frame) ? sheet : path, {".png"});
+}
 
 bool ReadPngSize(const fs::path& file, int& width, int& height) {
     std::ifstream in(file, std::ios::binary);

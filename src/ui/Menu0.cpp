@@ -46,8 +46,8 @@ std::string HeroContent::Init() {
     if (!isGotHeroImage) {
         const std::string path = fmt::format("Hero/{}", sd.heroAvatarNumber);
         spList = engine().resources().LoadFolder(path);
-        // Without a folder of frames the hero menu's own icon stands in (a
-        // whole sheet would show every frame at once).
+        // The avatar's sheet, cut into its frames; without one the hero
+        // menu's own icon stands in.
         if (spList.empty()) spList.push_back(Sprite{"UI/menu/0", 0, 0});
         isGotHeroImage = true;
         num = 0;

@@ -59,6 +59,9 @@ TEST_F(SdlRender, ImagesLandWhereTheirNodesAre) {
     Flat(scaled, "Child", {0, 0}, {20, 20}, {255, 255, 255, 255});  // carried along by the scale
     Flat(c, "Hidden", {0, 1500}, {900, 100}, {255, 0, 0, 255}).active = false;
     Sprite(c, "Missing", "Sprite/none", {0, 1400}, {900, 50}, {255, 0, 0, 255});  // logged, not drawn
+    Sprite(c, "Frame1", "Sprite/sheet#1", {100, 800}, {100, 100}, {255, 255, 255, 255});
+    Sprite(c, "Frame0", "Sprite/sheet#0", {300, 800}, {100, 100}, {255, 255, 255, 255});
+    Sprite(c, "NoFrame", "Sprite/sheet#2", {500, 800}, {100, 100}, {255, 255, 255, 255});  // logged, not drawn
 
     const std::string windowFile = (outDir / "window.png").string();
     backend->CaptureWindow(windowFile);
@@ -100,6 +103,9 @@ TEST_F(SdlRender, ImagesLandWhereTheirNodesAre) {
         {"child of the scaled node", 655, 1355, {255, 255, 255, 255}},
         {"inactive node", 450, 1550, kBackground},
         {"missing sprite", 450, 1425, kBackground},
+        {"a sheet's second frame alone", 150, 850, {0, 0, 255, 255}},
+        {"a sheet's first frame alone", 350, 850, {255, 0, 0, 255}},
+        {"a frame past the sheet", 550, 850, kBackground},
     };
     for (const Probe& p : probes) EXPECT_EQ(png.At(p.x, p.y), p.expect) << p.what;
 }

@@ -142,6 +142,8 @@ std::filesystem::path SdlTestAssets() {
         return Px{static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 128,
                   static_cast<std::uint8_t>((x + y) % 16 == 0 ? 0 : 255)};
     });
+    WritePng(r / "Sprite/sheet.png", 20, 10, [](int x, int) { return x < 10 ? Px{255, 0, 0, 255} : Px{0, 0, 255, 255}; });
+    std::ofstream(r / "Sprite/sheet.sheet.json") << R"({"columns": 2, "rows": 1})";
     WriteWav(r / "Sound/beep.wav", 0.1);
     g_assets = r;
     std::atexit(RemoveAssets);

@@ -15,7 +15,8 @@ std::string EnsureXDisplay();
 void UseDummyAudio();
 
 // Resource root with: Sprite/white (8x8 white), Sprite/frame (30x30: a 10-pixel
-// blue border around green), Sprite/pattern (64x64 of colour bands), Sound/beep
+// blue border around green), Sprite/pattern (64x64 of colour bands),
+// Sprite/sheet (two 10x10 frames side by side, red then blue), Sound/beep
 // (0.1 s of a tone, 22050 Hz mono WAV). Written once per process, removed at exit.
 std::filesystem::path SdlTestAssets();
 

@@ -26,24 +26,43 @@ Canvas::Canvas(SDL_Renderer* renderer, IResources* resources, FontFiles fonts)
     : renderer_(renderer), resources_(resources), text_(renderer, std::move(fonts)) {}
 
 Canvas::~Canvas() {
-    for (auto& [path, tex] : sprites_)
+    for (auto& [file, tex] : textures_)
         if (tex) SDL_DestroyTexture(tex);
 }
 
-SDL_Texture* Canvas::Sprite(const std::string& path) {
+const Canvas::Picture& Canvas::Sprite(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
-    SDL_Texture* tex = nullptr;
+    Picture& pic = sprites_[path];
     const auto file = resources_ ? resources_->SpriteFile(path) : std::filesystem::path{};
     if (file.empty()) {
         Log::Warn("sprite not drawn, no file: {}", path);
-    } else if (!(tex = IMG_LoadTexture(renderer_, file.c_str()))) {
-        Log::Warn("sprite {} cannot be loaded: {}", path, IMG_GetError());
-    } else {
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // pixel art stays crisp when scaled up
+        return pic;
     }
-    sprites_[path] = tex;
-    return tex;
+    auto [it, loaded] = textures_.try_emplace(file, nullptr);
+    if (loaded) {
+        if (!(it->second = IMG_LoadTexture(renderer_, file.c_str()))) {
+            Log::Warn("sprite {} cannot be loaded: {}", path, IMG_GetError());
+        } else {
+            SDL_SetTextureBlendMode(it->second, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(it->second, SDL_ScaleModeNearest);  // pixel art stays crisp when scaled up
+        }
+    }
+    if (!(pic.tex = it->second)) return pic;
+    int w = 0, h = 0;
+    SDL_QueryTexture(pic.tex, nullptr, nullptr, &w, &h);
+    pic.src = {0, 0, w, h};
+    std::string sheet;
+    int frame = 0;
+    if (SplitFramePath(path, sheet, frame)) {
+        const qv::Sprite f = resources_->LoadSprite(path);
+        if (!f || f.x + f.width > w || f.y + f.height > h) {
+            Log::Warn("sprite frame not drawn: {}", path);
+            pic.tex = nullptr;
+            return pic;
+        }
+        pic.src = {f.x, f.y, f.width, f.height};
+    }
+    return pic;
 }
 
 void Canvas::Draw(Engine& engine, double now) {
@@ -94,14 +113,16 @@ void Canvas::DrawImage(const ImageWidget& img, const Place& p) {
         SDL_RenderFillRectF(renderer_, &d);
         return;
     }
-    SDL_Texture* tex = Sprite(img.sprite);
+    const Picture& pic = Sprite(img.sprite);
+    SDL_Texture* tex = pic.tex;
     if (!tex || c.a == 0) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    const int w = pic.src.w, h = pic.src.h;
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
     auto copy = [&](const Blit& bl, SDL_RendererFlip flip) {
-        const SDL_Rect s = ToI(bl.src);
+        SDL_Rect s = ToI(bl.src);
+        s.x += pic.src.x;  // a sheet's frame: its place in the texture
+        s.y += pic.src.y;
         if (s.w <= 0 || s.h <= 0 || bl.dst.w <= 0 || bl.dst.h <= 0) return;
         const SDL_FRect d = ToF(bl.dst);
         if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &s, &d);

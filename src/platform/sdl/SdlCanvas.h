@@ -40,7 +40,7 @@ public:
 
     size_t ShapedTexts() const { return text_.CachedTexts(); }
     size_t Glyphs() const { return text_.CachedGlyphs(); }
-    size_t SpriteTextures() const { return sprites_.size(); }
+    size_t SpriteTextures() const { return textures_.size(); }
 
 private:
     struct Place {
@@ -51,12 +51,19 @@ private:
     void DrawImage(const ImageWidget& img, const Place& p);
     void DrawText(const TextStyle& style, const Place& p, float padding);
     void DrawInput(const Node& n, const Place& p, double now);
-    SDL_Texture* Sprite(const std::string& path);
+    // A sprite path's texture (shared by the frames of one sheet) and the
+    // part of it that is the picture; tex null when missing (logged once).
+    struct Picture {
+        SDL_Texture* tex = nullptr;
+        SDL_Rect src{};
+    };
+    const Picture& Sprite(const std::string& path);
 
     SDL_Renderer* renderer_;
     IResources* resources_;
     TextRenderer text_;
-    std::map<std::string, SDL_Texture*> sprites_;  // null entries: missing, logged once
+    std::map<std::string, Picture> sprites_;
+    std::map<std::filesystem::path, SDL_Texture*> textures_;  // by file; null entries: failed, logged once
     std::optional<Rect> focusedInput_;
     std::vector<SDL_Vertex> vertices_;  // scratch of DrawText
     std::vector<int> indices_;

@@ -14,6 +14,12 @@ constexpr int kNpcs = 16;
 constexpr int kFriends = 40;
 constexpr int kSheetScale = 4;  // 24 x 32 frames -> 96 x 128 pixels
 
+// The game cuts a sheet into its frames by this grid (the sheet's ".sheet.json").
+void Sheet(Output& o, const std::string& path, const Image& art) {
+    o.Png(path, art, kSheetScale);
+    o.Text(path + ".sheet.json", "{\"columns\": 3, \"rows\": 4}\n");
+}
+
 const Role kHeroRoles[] = {Role::Warrior, Role::Knight, Role::Mage, Role::Archer, Role::Thief,
                            Role::Priest, Role::Princess, Role::Ninja, Role::Pirate, Role::Monk};
 const Role kTownRoles[] = {Role::Villager, Role::Elder, Role::Guard, Role::Merchant, Role::Villager,
@@ -25,17 +31,17 @@ void AddPeople(std::vector<Job>& jobs, const Config& cfg) {
     for (int n = 0; n < kHeroes; ++n) {
         std::string path = "Hero/" + std::to_string(n);
         jobs.push_back({path, "hero", [n, path](Output& o, uint64_t seed) {
-                            o.Png(path, DrawSheet(MakePerson(kHeroRoles[n % 10], seed)), kSheetScale);
+                            Sheet(o, path, DrawSheet(MakePerson(kHeroRoles[n % 10], seed)));
                         }});
     }
     for (int n = 0; n < kNpcs; ++n) {
         std::string path = "NPC/" + std::to_string(n);
         jobs.push_back({path, "npc", [n, path](Output& o, uint64_t seed) {
-                            o.Png(path, DrawSheet(MakePerson(kTownRoles[n % 8], seed)), kSheetScale);
+                            Sheet(o, path, DrawSheet(MakePerson(kTownRoles[n % 8], seed)));
                         }});
     }
     jobs.push_back({"NPC/shop", "npc", [](Output& o, uint64_t seed) {
-                        o.Png("NPC/shop", DrawSheet(MakePerson(Role::Shopkeeper, seed)), kSheetScale);
+                        Sheet(o, "NPC/shop", DrawSheet(MakePerson(Role::Shopkeeper, seed)));
                     }});
     const int friends = std::max(kFriends, int(world.friends.size()));
     for (int i = 0; i < friends; ++i) {
