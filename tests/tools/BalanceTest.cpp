@@ -219,6 +219,15 @@ TEST(BalanceTool, WritesBothFilesAndSaysWhere) {
     ASSERT_TRUE(assetgen::DecodePng(bytes, img));
     EXPECT_EQ(img.W(), kChartWidth);
     EXPECT_EQ(img.H(), kChartHeight);
+
+    // The projection kept in docs/ is the one of the shipped tables: after a
+    // change to the tables, rerun the tool into docs/.
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(slurp(out / "balance.tsv") == slurp(fs::path(QV_TEST_DOCS) / "balance.tsv"))
+        << "docs/balance.tsv is stale: run build/quorvane-balance --out docs";
     fs::remove_all(out.parent_path().parent_path());
 }
 
