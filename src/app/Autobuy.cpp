@@ -195,7 +195,10 @@ bool Autobuy::Header() {
 }
 
 bool Autobuy::Reincarnate() {
-    if (IntAt(Rec().bossWinList, 3) == 0) return false;
+    const SaveData& sd = Rec();
+    if (IntAt(sd.bossWinList, 3) == 0) return false;
+    // The first time at once; later runs push on until they stall, as a player would.
+    if (sd.preStageCount > 0 && engine().time().time - lastProgress_ < kTenseiStall) return false;
     if (!OpenMenu(0)) return true;
     PressRow(0, "TenseiContent", "TenseiButton");
     return true;

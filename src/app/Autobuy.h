@@ -6,7 +6,7 @@
 // or a skill (ten-level steps), uses ready skills, wears the best items,
 // draws and levels treasures, enhances its strongest friend with crystals,
 // retries a lost stage boss once it is half again as strong, and reincarnates
-// as soon as it may. Until the field map exists it also stands in for the
+// as soon as it may the first time and, later, once a run has stalled. Until the field map exists it also stands in for the
 // walk across it: on a cleared map it opens the area boss of that map (boss
 // row = map number) with its friends of healing attributes switched off, and
 // after beating it walks on to the next map (the endless map is skipped).
@@ -31,6 +31,7 @@ public:
     static constexpr float kTick = 0.25f;     // one move per quarter second of game time
     static constexpr int kLevelStep = 11;     // the chooser's ten-level step
     static constexpr double kRetryGrowth = 1.5;  // retry a lost boss at 1.5 times the power
+    static constexpr double kTenseiStall = 300;  // after the first, reincarnate after 5 minutes without progress
 
     struct Milestones {
         double firstStageBoss = -1, map0Cleared = -1, areaBoss3 = -1, firstTensei = -1;

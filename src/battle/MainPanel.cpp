@@ -82,6 +82,14 @@ void MainPanel::SetStageIndex(int s) {
 void MainPanel::Init() {
     isBossBattle = false;
     isWaitBossBattle = false;
+    if (isAreaBossBattle) {
+        // A new map (a reincarnation from the hero menu during the fight) ends
+        // the fight unfought: left running, its timer would run out on the new
+        // map and bring back the old map's opponent from before the fight.
+        isAreaBossBattle = false;
+        bossTimer = 0;
+        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+    }
     if (Header* h = Head()) {
         Show(h->timeBG, false);
         Show(h->bossLoseButton, false);

@@ -90,5 +90,35 @@ TEST(Tensei, SequenceFromTheHeroMenu) {
     EXPECT_EQ(sd.stageNumberList[0], 0);
 }
 
+TEST(Tensei, DuringAnAreaBossFightTheNewRunMeetsMapZerosFirstOpponent) {
+    // Proves that reincarnating from the hero menu in the middle of an area-boss
+    // fight ends that fight: once the fight's time would have run out, map 0
+    // still shows its own first opponent, not the previous map's one from
+    // before the fight (which left a new run facing an opponent it could not fell).
+    MenuGame g("tensei-areaboss");
+    g.Enter();
+    SaveData& sd = g.save();
+    sd.bossWinList[3] = 1;
+    sd.nowMapNumber = 3;
+    sd.stageNumberList[3] = 50;
+    g.cc().mainPanel->Init();
+    MainPanel& p = *g.cc().mainPanel;
+    p.CreateAreaBoss(3);
+    ASSERT_TRUE(g.StepUntil([] { return MainPanel::isTapEnable; }));
+    ASSERT_TRUE(MainPanel::isAreaBossBattle);
+    g.OpenMenu(0);
+    ASSERT_TRUE(g.PressInList(0, "TenseiContent", "TenseiButton"));
+    g.Seconds(0.3);
+    ASSERT_TRUE(g.Press(kDialogs + "/TenseiPanel/TenseiButton"));
+    ASSERT_TRUE(g.StepUntil([] { return MainPanel::isTapEnable; }));
+    EXPECT_FALSE(MainPanel::isAreaBossBattle);
+    EXPECT_FALSE(g.Active("BattleCanvas/Footer/FooterBar/Bar/AreaBossTextBG"));
+    g.Seconds(g.cc().bossMasterTable.All()[3].LimitTime + 1);
+    const EnemyMaster& map0 = g.cc().enemyMasterTable.All()[0];
+    EXPECT_EQ(sd.nowMapNumber, 0);
+    EXPECT_EQ(p.maxD, DamageSet(map0.HpRate, map0.HpAmount));
+    EXPECT_EQ(g.backend->adsImpl.interstitialsShown, 0) << "an abandoned fight is no lost fight";
+}
+
 }  // namespace
 }  // namespace qv::test
