@@ -426,7 +426,6 @@ void Autobuy::Track() {
             marks_.map0Cleared = now;
     if (marks_.areaBoss3 < 0 && IntAt(sd.bossWinList, 3) != 0) marks_.areaBoss3 = now;
     if (marks_.firstTensei < 0 && sd.preStageCount > 0) marks_.firstTensei = now;
-    TrackProgress(now);
     // A fight we started that ended without the win is a loss: grow before the next.
     if (areaBossFought_ >= 0 && cc) {
         if (MainPanel::isAreaBossBattle) {
@@ -465,6 +464,7 @@ void Autobuy::Update(float dt) {
     timer_ += dt;
     if (timer_ < kTick) return;
     timer_ = 0;
+    TrackProgress(engine().time().time);  // a move's resolution is fine for waits of minutes
     if (Title()) return;
     if (!Cc() || !FooterPanel::s_footerPanel || !engine().Find(kCanvas)) return;
     if (IsActive(engine(), kCanvas + "/TenseiEffect") || IsActive(engine(), kCanvas + "/TranditionPanel")) return;

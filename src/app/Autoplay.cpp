@@ -13,12 +13,13 @@ void Autoplay::BeforeFrame(float dt) {
     if (options_.tapsPerSecond <= 0) return;
     tapCredit_ += options_.tapsPerSecond * dt;
     Node* area = engine_.Find(kTapArea);
+    Node* opponent = engine_.Find(kOpponent);
     while (tapCredit_ >= 1.0) {
         tapCredit_ -= 1.0;
         if (!area || !area->ActiveInHierarchy()) continue;
-        // A finger on the opponent's spot: whatever covers it (a popup, a
-        // dialog) takes the touch instead, as it would on the phone.
-        const Vec2 at = area->WorldRect().Center();
+        // A finger on the opponent: whatever covers it (a popup, a dialog)
+        // takes the touch instead, as it would on the phone.
+        const Vec2 at = (opponent ? opponent : area)->WorldRect().Center();
         engine_.PushTouch(Engine::TouchPhase::Down, at);
         engine_.PushTouch(Engine::TouchPhase::Up, at);
         ++taps_;

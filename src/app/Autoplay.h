@@ -22,6 +22,7 @@ class Autoplay {
 public:
     static constexpr const char* kStartButton = "TitleCanvas/StartButton";
     static constexpr const char* kTapArea = "BattleCanvas/MainPanel/TapArea";
+    static constexpr const char* kOpponent = "BattleCanvas/MainPanel/EnemyAnim";  // where the finger goes
 
     Autoplay(Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {}
     // Call before each frame of dt game seconds.
