@@ -35,6 +35,17 @@ else
   echo "deps.sh: need root or sudo to install: ${missing[*]}" >&2
   exit 1
 fi
-echo "Installing: ${missing[*]}"
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# One line on the console; the package manager's own output goes to a log
+# that an error names.
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$root/build-logs"
+log="$root/build-logs/deps.log"
+echo "Installing ${#missing[@]} packages…"
+{
+  echo "== $(date -u '+%Y-%m-%d %H:%M:%S') installing: ${missing[*]}"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+} >"$log" 2>&1 || {
+  echo "deps.sh: installing ${missing[*]} failed; the package manager's output is in $log" >&2
+  exit 1
+}

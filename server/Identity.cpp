@@ -9,10 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "online/Protocol.h"
+#include "platform/Files.h"
 
 namespace qv::server {
 namespace {
@@ -59,14 +58,12 @@ std::optional<AliasKey> AliasKey::LoadOrCreate(const std::string& path, std::str
         *why = "cannot create the alias key file " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         *why = "cannot read the alias key file " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string secret = Trim(ss.str());
+    std::string secret = Trim(*text);
     if (secret.size() < 32) {
         *why = "the alias key file " + path + " holds fewer than 32 characters";
         return std::nullopt;

@@ -1,5 +1,6 @@
 // One headless frame of a busy screen: 1,000 nodes (a tenth with an updating
-// component) and 200 routines waiting on timers and conditions.
+// component) and 200 routines waiting on timers and conditions; a long paste
+// into a text input.
 #include <benchmark/benchmark.h>
 
 #include "../../tests/platform/EngineFixture.h"
@@ -49,6 +50,27 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.counters["routines"] = static_cast<double>(f.engine.routines().Count());
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+// A paste of n three-byte characters into a text input, applied in one frame:
+// the cost must grow with n, not with its square.
+void BM_TextPaste(benchmark::State& state) {
+    test::EngineFixture f(std::vector<std::filesystem::path>{});
+    Node& n = f.engine.scenes().Persistent().AddChild("Name");
+    n.size = {600, 100};
+    n.input.emplace().maxLength = static_cast<int>(state.range(0));
+    f.engine.Press("Name");
+    f.Step(1);
+    std::string paste;
+    for (int64_t i = 0; i < state.range(0); ++i) paste += "\xE3\x81\x82";
+    for (auto _ : state) {
+        n.input->text.clear();
+        f.engine.PushText(paste);
+        f.Step(1);
+        benchmark::DoNotOptimize(n.input->text.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TextPaste)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qv

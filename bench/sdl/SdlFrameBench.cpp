@@ -18,6 +18,7 @@ struct Scene {
     std::unique_ptr<FileResources> resources;
     std::unique_ptr<FilePreferenceStore> prefs;
     FakeHttpClient http;
+    NullPhysics physics;
     std::unique_ptr<SdlBackend> backend;
     std::unique_ptr<Engine> engine;
     std::vector<Node*> texts;
@@ -31,7 +32,7 @@ struct Scene {
         backend = SdlBackend::Create(o);
         if (!backend) return false;
         engine = std::make_unique<Engine>(Services{*resources, *prefs, backend->audio(), http, backend->device(),
-                                                   backend->ads(), backend->rewardedVideo()},
+                                                   backend->ads(), backend->rewardedVideo(), physics},
                                           1);
         Node& canvas = engine->scenes().Persistent().AddChild("Canvas");
         canvas.size = {900, 1600};

@@ -1,10 +1,13 @@
 // An hour of play by the scripted player with taps at 8 a second, headless:
-// game seconds per CPU second (process time, the saves' system time included),
+// game seconds per wall-clock second (the time-scale a run achieves: the
+// record's writer thread works beside the frames) and per CPU second (process
+// time of every thread, the saves' system time included),
 // and the game time of each pacing milestone (-1: not reached in the hour),
 // for three seeds. buyer:0 runs the same taps without the player, for the
 // battle's own share.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
@@ -33,6 +36,7 @@ void BM_AutobuyHour(benchmark::State& state) {
         qv::Autoplay taps(game.engine(), {false, 8.0});
         state.ResumeTiming();
         const std::clock_t cpu0 = std::clock();
+        const auto wall0 = std::chrono::steady_clock::now();
         const float dt = 1.0f / 48;
         const long frames = static_cast<long>(seconds * 48);
         for (long i = 0; i < frames; ++i) {
@@ -41,8 +45,10 @@ void BM_AutobuyHour(benchmark::State& state) {
             game.Step(dt);
         }
         const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         state.PauseTiming();
         state.counters["game_s_per_cpu_s"] = seconds / cpu;
+        state.counters["game_s_per_wall_s"] = seconds / wall;
         qv::Node* n = game.engine().scenes().Persistent().ChildByName("Autobuy");
         if (auto* a = n ? n->GetComponent<qv::Autobuy>() : nullptr) {
             const auto& m = a->milestones();

@@ -1,5 +1,9 @@
 #include "app/Autoplay.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
 #include "battle/BattleConfig.h"
 #include "battle/RewardedVideoPanel.h"
 #include "model/DamageSet.h"
@@ -37,7 +41,11 @@ std::string RunSummaryJson() {
     Json j;
     j["map"] = sd.nowMapNumber;
     j["stage"] = at(sd.stageNumberList, sd.nowMapNumber);
-    j["gold"] = DamageCalcMaster::CalcTani(sd.goldSet).Str();
+    // The big number's own parts (value = damage x 1000^rate), each the
+    // shortest decimal that reads back as the stored float, so a script can
+    // compare runs exactly; the display text is for players, not for tools.
+    const auto exact = [](float f) { return std::stod(fmt::format("{}", f)); };
+    j["gold"] = {{"rate", exact(sd.goldSet.rate)}, {"damage", exact(sd.goldSet.damage)}};
     j["heroLevel"] = sd.heroLevel;
     j["crystal"] = sd.crystal;
     j["stone"] = sd.stone;

@@ -58,6 +58,7 @@ public:
     bool PumpEvents(Engine& engine) override { return inner_.PumpEvents(engine); }
     void Present(Engine& engine) override { inner_.Present(engine); }
     double Now() override { return inner_.Now(); }
+    bool SteppedClock() const override { return inner_.SteppedClock(); }
     void Pace(int targetFps) override { inner_.Pace(targetFps); }
 
 private:

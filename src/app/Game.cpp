@@ -4,9 +4,10 @@
 #include <ctime>
 
 #include "battle/BattleStatics.h"
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 #include "model/ModelStatics.h"
 #include "online/BackendMaster.h"
+#include "platform/box2d/Box2DPhysics.h"
 
 namespace qv {
 
@@ -45,23 +46,35 @@ LocalDateTime DeviceLocalTime() {
 }  // namespace
 
 Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
-    : backend_(backend), resources_(DefaultResourceRoots()), prefs_(config.dataDir) {
+    : backend_(backend), wallClock_(config.wallClock), resources_(DefaultResourceRoots()),
+      prefs_(config.dataDir, StoreWrites::OnWriterThread) {
+    if (!wallClock_)
+        wallClock_ = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    nextFlush_ = wallClock_() + kFlushIntervalSeconds;
     // Every static of the model and the battle starts clean with each game.
     ResetModelStatics();
     ResetBattleStatics();
-    SaveData::Bind(&prefs_);
+    // The rules' saves are served once at the end of each frame and written on
+    // the store's thread: a write's syncs never hold up a frame.
+    SaveData::Bind(&prefs_, SaveTiming::EndOfFrame);
+    SaveData::RotateStartHistory(config.dataDir);  // before anything loads the record
     BackendMaster::settings.serverUrl = config.serverUrl;
+    BackendMaster::settings.waitForStartFetch = config.waitForStartFetch.value_or(backend.SteppedClock());
     GameClock::nowtime = DeviceEpochSeconds();
     GameClock::localNow = DeviceLocalTime;
     device_ = std::make_unique<LanguageDevice>(backend.device(), config.language, config.dataDir.string());
-    engine_ = std::make_unique<Engine>(
-        Services{resources_, prefs_, backend.audio(), http, *device_, backend.ads(), backend.rewardedVideo()},
-        config.seed);
+    physics_ = MakeBox2DPhysics();
+    engine_ = std::make_unique<Engine>(Services{resources_, prefs_, backend.audio(), http, *device_, backend.ads(),
+                                                backend.rewardedVideo(), *physics_},
+                                       config.seed);
+    engine_->SetFrameEndHook([this](bool settle) { EndOfFrame(settle); });
 }
 
 Game::~Game() {
     engine_.reset();
-    SaveData::Bind(nullptr);  // the store goes with this game
+    SaveData::Bind(nullptr);  // the store goes with this game, once it has a save still asked for
 }
 
 void Game::Boot() {
@@ -72,9 +85,31 @@ void Game::Boot() {
 
 bool Game::Step(float dt) {
     if (!backend_.PumpEvents(*engine_)) return false;
-    engine_->Frame(dt, backend_.Now());
+    if (engine_->Paused()) return true;
+    engine_->Frame(dt, backend_.Now());  // ends in EndOfFrame
     backend_.Present(*engine_);
     return true;
+}
+
+void Game::EndOfFrame(bool settle) {
+    FlushIfDue();
+    SaveData::FlushRequested();
+    // A pause may be the last the process sees, the quit is, and a scene
+    // change ends what its rules saved for: all wait for the writer.
+    if (settle) prefs_.Flush();
+}
+
+void Game::FlushIfDue() {
+    const double now = wallClock_();
+    if (now < nextFlush_) return;
+    nextFlush_ = now + kFlushIntervalSeconds;
+    if (!SaveData::HasInstance()) return;
+    SaveData& record = SaveData::Instance();
+    // The text is compared, not a dirty flag: every field the rules change is
+    // covered without each of them having to remember to mark the record.
+    const std::string text = record.ToStoredText();
+    if (prefs_.GetString(std::string(SaveData::kSaveKey)) != text) record.Save();
+    prefs_.FlushSoon();  // also retries a write that failed and was not asked for again
 }
 
 void Game::Quit() {

@@ -4,6 +4,7 @@
 // tests and in benchmarks.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,21 @@ struct GameConfig {
     std::filesystem::path dataDir;
     std::optional<std::string> language;  // "ja", "en", "zh" or "ko": replaces the system language
     std::uint64_t seed = 1;
-    std::string serverUrl = "http://127.0.0.1:8787";  // the game server's base address
+    std::string serverUrl;  // the game server's base address; empty: no server is contacted
+    // Whether the title's start button holds its frame until the start fetch
+    // ends (see OnlineSettings). Default: when the backend's clock is stepped,
+    // so a headless run's result does not depend on the server's latency.
+    std::optional<bool> waitForStartFetch;
+    // Monotonic wall-clock seconds, for the periodic flush of the record (the
+    // game clock is not it: a headless hour passes in a second). Default: the
+    // host's steady clock.
+    std::function<double()> wallClock;
 };
+
+// A crash loses at most this much wall-clock time of play: a record that
+// changed since it was last written is written again this often, on top of the
+// saves the rules make.
+inline constexpr double kFlushIntervalSeconds = 10.0;
 
 class Game {
 public:
@@ -35,16 +49,28 @@ public:
     void Boot();
     // One frame: backend input, the engine's frame, drawing. False once the
     // player asked to quit (window closed, ESC); the frame is then not run.
+    // While the engine is paused (minimised, focus lost) only the events are
+    // pumped: no game frame runs, so nothing fights, counts down or saves.
+    // The saves a frame asks for are written once, after its last step, by
+    // the store's writer thread; a kill loses at most those and the one write
+    // in flight. A pause and a scene change wait for the writer.
     bool Step(float dt);
-    // The game's quit step: every component's OnApplicationQuit.
+    // The game's quit step: every component's OnApplicationQuit; the record
+    // is on disk when it returns.
     void Quit();
 
 private:
     class LanguageDevice;
+    void EndOfFrame(bool settle);  // the engine's frame-end hook
+    void FlushIfDue();
+
     IBackend& backend_;
+    std::function<double()> wallClock_;
+    double nextFlush_ = 0;
     FileResources resources_;
     FilePreferenceStore prefs_;
     std::unique_ptr<IDevice> device_;
+    std::unique_ptr<IPhysics2D> physics_;  // the field's Box2D world, lent to the engine
     std::unique_ptr<Engine> engine_;
 };
 

@@ -1,6 +1,6 @@
 #include "app/Game.h"
 #include "battle/BattleScene.h"
-#include "services/TitleMaster.h"
+#include "app/TitleMaster.h"
 #include "ui/Menus.h"
 
 namespace qv {

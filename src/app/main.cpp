@@ -3,7 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -12,9 +15,11 @@
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
+#include "platform/DataLock.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/headless/Headless.h"
+#include "platform/net/CurlHttpClient.h"
 #ifdef QV_HAVE_SDL
 #include "platform/sdl/SdlBackend.h"
 #endif
@@ -29,12 +34,31 @@ struct Options {
     std::optional<std::string> lang;
     std::optional<std::uint64_t> seed;
     std::string screenshot;
-    std::string server = "http://127.0.0.1:8787";
+    std::optional<std::string> server;
     std::string serverCa;
     qv::AutoplayOptions autoplay;
 };
 
 constexpr float kHeadlessFps = 48.0f;
+// The window plays against the local server that ./play starts; a headless run
+// (tests, simulations, benchmarks) talks to a server only when one is named, so
+// its result never depends on what happens to answer on this machine.
+constexpr const char* kWindowServer = "http://127.0.0.1:8787";
+
+// "--seconds -1" should say what is wrong, not print the range of a double.
+CLI::Validator NonNegative(bool whole) {
+    return CLI::Validator(
+        [whole](std::string& text) -> std::string {
+            const char* begin = text.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(begin, &end);
+            const bool number = end != begin && *end == '\0' && errno == 0 && std::isfinite(v);
+            if (number && v >= 0 && (!whole || v == std::floor(v))) return {};
+            return whole ? "must be a non-negative whole number" : "must be a non-negative number";
+        },
+        whole ? "INT>=0" : "NUMBER>=0");
+}
 
 int RunHeadless(const Options& o, const qv::GameConfig& config) {
     qv::HeadlessBackend backend;
@@ -55,6 +79,8 @@ int RunHeadless(const Options& o, const qv::GameConfig& config) {
 }
 
 #ifdef QV_HAVE_SDL
+constexpr int kPausedPollRate = 10;  // events a second while minimised or unfocused
+
 int RunWindowed(const Options& o, const qv::GameConfig& config) {
     if (std::string why = qv::SdlNoDisplayReason(); !why.empty()) {
         std::cerr << "quorvane: no display: " << why << "\n";
@@ -86,6 +112,10 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
         last = now;
         autoplay.BeforeFrame(dt);
         if (!game.Step(dt)) break;
+        if (engine.Paused()) {  // no game frame runs: wait for the window to come back
+            backend->Pace(kPausedPollRate);
+            continue;
+        }
         if (!o.screenshot.empty()) {
             const auto frame = engine.time().frameCount;
             // With --seconds the frame at that game time, else the first shown one.
@@ -111,13 +141,14 @@ int RunMain(int argc, char** argv) {
     Options o;
     CLI::App app{"Quorvane: a clicker RPG"};
     app.add_flag("--headless", o.headless, "Run without a window (simulations, tests)");
-    app.add_option("--seconds", o.seconds, "Run this many seconds of game time, then quit")->check(CLI::PositiveNumber);
-    app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", o.seconds, "Run this many seconds of game time, then quit")->check(NonNegative(false));
+    app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(NonNegative(true));
     app.add_option("--data-dir", o.dataDir, "Folder of the saved record (default: the XDG data folder)");
     app.add_option("--lang", o.lang, "Display language instead of the system's")
         ->check(CLI::IsMember({"ja", "en", "zh", "ko"}));
     app.add_option("--seed", o.seed, "Seed of the random numbers");
-    app.add_option("--server", o.server, "Base address of the game server")->capture_default_str();
+    app.add_option("--server", o.server,
+                   "Base address of the game server (window default: http://127.0.0.1:8787; headless: none)");
     app.add_option("--server-ca", o.serverCa, "Extra CA certificate (PEM) to trust for an HTTPS game server")
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot,
@@ -125,7 +156,7 @@ int RunMain(int argc, char** argv) {
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
     app.add_flag("--autobuy", qv::Autobuy::enabled, "Buy what a player would buy, through the menus");
     app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(NonNegative(false));
     try {
         app.parse(argc, argv);
         if (o.headless && !o.seconds && !o.frames)
@@ -144,7 +175,12 @@ int RunMain(int argc, char** argv) {
     config.dataDir = o.dataDir.empty() ? qv::DefaultDataDir() : std::filesystem::path(o.dataDir);
     config.language = o.lang;
     config.seed = o.seed ? *o.seed : std::random_device{}();
-    config.serverUrl = o.server;
+    config.serverUrl = o.server ? *o.server : (o.headless ? std::string() : std::string(kWindowServer));
+    const qv::DataFolderLock lock(config.dataDir);
+    if (!lock.Held()) {
+        std::cerr << "quorvane: " << lock.Why() << "\n";
+        return 1;
+    }
     if (o.headless) return RunHeadless(o, config);
 #ifdef QV_HAVE_SDL
     return RunWindowed(o, config);

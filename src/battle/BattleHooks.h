@@ -1,9 +1,9 @@
 #pragma once
-// Calls from the battle into subsystems that are built after it: the footer
-// menus, the dialog host, the field map, the PvP panel and the server client.
-// Each hook is empty until the subsystem that owns it binds it (from its scene
-// builder or the app's integration); an empty hook means "that part is not
-// there", never a made-up answer. Reset with every other battle static when a
+// Calls from the battle into the subsystems around it: the footer menus, the
+// dialog host, the field map, the PvP panel and the server client. Each hook
+// is empty until the subsystem that owns it binds it (from its scene builder
+// or the app's integration); an empty hook means "that subsystem is not in
+// this game", never a made-up answer. Reset with every other battle static when a
 // game is created.
 #include <functional>
 #include <string>
@@ -56,7 +56,7 @@ struct BattleHooks {
     std::function<void()> showInter;
 
     // Extensions of the battle interface: run on the freshly built canvas
-    // before its creation set-up, so that later subsystems add their
+    // before its creation set-up, so that the layers above add their
     // components (footer, dialogs) into it and bind the hooks above.
     std::vector<std::function<void(Node& canvas)>> canvasExtensions;
 };

@@ -24,20 +24,16 @@ namespace {
 constexpr const char* kCanvasLayout = "Layout/Battle/BattleCanvas";
 constexpr const char* kFriendImageLayout = "Layout/Battle/FriendImage";
 constexpr int kFriendColumns = 15;
-constexpr float kFriendCellW = 60, kFriendCellH = 80;
+constexpr float kFriendCellW = 60, kFriendCellH = 98;
+// A hit text is wider than a cell, so neighbours take turns on two lines:
+// odd columns write theirs one line lower than even ones, and texts on one
+// line stand two cells apart.
+constexpr float kHitTextLine = 22;
+constexpr float kStripMargin = 4;  // hit texts of the edge columns keep off the screen's edge
 constexpr int kZokuseiIcons = 6, kRareFrames = 4;
 
-Node* Need(Node& root, const char* path) {
-    Node* n = root.Find(path);
-    if (!n) Log::Warn("battle layout has no node {}", path);
-    return n;
-}
-
-void Bind(Node& root, const char* path, std::function<void()> fn) {
-    Node* n = Need(root, path);
-    if (n && n->button) n->button->onPress = std::move(fn);
-    else if (n) Log::Warn("battle layout node {} is not a button", path);
-}
+using battle::Bind;
+using battle::Need;
 
 template <class P> P* AddPool(Node& panel, const char* path, const char* templatePath, const PoolConfig& cfg) {
     Node* n = Need(panel, path);
@@ -79,6 +75,7 @@ void BindMainPanel(MainPanel& mp, Node& n) {
     }
     mp.deathGold = Need(n, "DeathGold");
     mp.friendBG = Need(n, "FriendBG");
+    mp.timeUpText = Need(n, "TimeUp");
     mp.damageTextPool = AddPool<DamageTextPool>(n, "DamageTextPool", "Effect/DamageText", kDamageTextPool);
     mp.criticalDamageTextPool =
         AddPool<DamageTextPool>(n, "CriticalDamageTextPool", "Effect/CriticalDamageText", kCriticalTextPool);
@@ -103,6 +100,32 @@ void BindSkillEffects(SkillMaster& sm, Node& panel) {
     }
 }
 
+// Puts a portrait's hit text on its line and, in the first and the last
+// column, inside the strip: there the box ends at the margin and the text is
+// aligned to that end instead of centred over the portrait, which would cut
+// it at the screen's edge.
+void PlaceHitText(Node& cell, int col, float stripWidth) {
+    Node* box = cell.Find("DamageTextObject");
+    Node* text = cell.Find("DamageTextObject/DamageText");
+    if (!box) return;
+    if (col % 2 == 1) box->pos.y += kHitTextLine;
+    const float left = cell.pos.x + box->pos.x, right = left + box->size.x;
+    TextWidget::Align align = TextWidget::Align::Center;
+    if (left < kStripMargin) {
+        box->pos.x += kStripMargin - left;
+        box->size.x -= kStripMargin - left;
+        align = TextWidget::Align::Left;
+    } else if (right > stripWidth - kStripMargin) {
+        box->size.x -= right - (stripWidth - kStripMargin);
+        align = TextWidget::Align::Right;
+    }
+    if (text && text->text) {
+        text->pos.x = 0;
+        text->size.x = box->size.x;
+        text->text->align = align;
+    }
+}
+
 // One portrait per friend row, in row order, in a grid along the strip.
 void BuildFriendStrip(Node& strip, size_t friends) {
     Engine& e = strip.engine();
@@ -112,6 +135,7 @@ void BuildFriendStrip(Node& strip, size_t friends) {
         n->name = "Friend" + std::to_string(i);
         const int col = static_cast<int>(i) % kFriendColumns, row = static_cast<int>(i) / kFriendColumns;
         n->pos = {static_cast<float>(col) * kFriendCellW, static_cast<float>(row) * kFriendCellH};
+        PlaceHitText(*n, col, strip.size.x);
         n->SetActive(false);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
-#include "battle/GameClock.h"
 #include "battle/Header.h"
 #include "battle/MainPanel.h"
 #include "battle/Pools.h"
@@ -24,7 +23,6 @@ void ResetBattleStatics() {
     Pool::poolAttachedObject = nullptr;
     EffectPool::poolAttachedObject = nullptr;
     DamageTextPool::poolAttachedObject = nullptr;
-    GameClock::ResetStatics();
 }
 
 }  // namespace qv

@@ -62,7 +62,8 @@ void Characters::HeroInit() {
     heroDamageSet = kHeroStartDamage;
     heroGoldSet = kHeroStartGold;
     const float e = HeroDamageRate(), g = HeroGoldRate();
-    const int level = Record().heroLevel;
+    // Once per level, as the rules grow it; the cap keeps a damaged record from hanging the start.
+    const int level = std::min(Record().heroLevel, SaveBounds::kLevelMax);
     for (int i = 0; i < level; ++i) {
         heroDamageSet = DC::CalcBairitu(heroDamageSet, DamageBairitu(i, e));
         heroGoldSet = DC::CalcBairitu(heroGoldSet, GoldBairitu(i, g));
@@ -78,7 +79,7 @@ void Characters::FriendDataInit() {
     SaveData& sd = Record();
     for (size_t k = 0; k < n; ++k) {
         FriendMaster& f = t->friends.All()[k];
-        const int level = Item(sd.friendDataList, static_cast<int>(k)).friendLevel;
+        const int level = std::min(Item(sd.friendDataList, static_cast<int>(k)).friendLevel, SaveBounds::kLevelMax);
         f.DamageSetInit();
         f.skillPower = f.SkillUpRate * static_cast<float>(SkillQuotient(level, f.SkillUpCount) + 1);
         const float e = FriendDamageRate(f), g = f.GoldUpRate;
@@ -147,7 +148,7 @@ void Characters::HeroLevelUp() {
     DC::CalcInput(heroGoldSet, c.nowNeedGold);
     heroDamageSet = DC::CalcPlus(heroDamageSet, c.nowAddDamage);
     sd.goldSet = DC::CalcMainasu(sd.goldSet, c.totalNeedGold);
-    sd.heroLevel += c.levelCount;
+    sd.heroLevel = SaturatingAdd(sd.heroLevel, c.levelCount);
     if (Header::s_header) Header::s_header->SetGold();
 }
 
@@ -159,7 +160,7 @@ void Characters::FriendLevelUp(int num) {
     SaveData& sd = Record();
     FriendData& fd = Item(sd.friendDataList, num);
     const int l0 = fd.friendLevel;
-    fd.friendLevel += c.levelCount;
+    fd.friendLevel = SaturatingAdd(fd.friendLevel, c.levelCount);
     if (l0 == 0 && CommonCanvas::s_CommonCanvas && CommonCanvas::s_CommonCanvas->mainPanel)
         CommonCanvas::s_CommonCanvas->mainPanel->SetFriendImage(num);
     DC::CalcInput(f.goldSet, c.nowNeedGold);

@@ -4,7 +4,7 @@
 
 #include "battle/BattleUtil.h"
 #include "battle/Characters.h"
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 #include "battle/Header.h"
 #include "battle/MainPanel.h"
 #include "battle/Popups.h"
@@ -23,7 +23,6 @@ BattleHooks& HookStore() {
     return hooks;
 }
 constexpr int kTargetFrameRate = 48;
-constexpr std::array<const char*, 4> kLanguageCodes = {"ja", "en", "zh", "ko"};
 
 template <class R> void FillEntries(ItemList<R>& list) {
     for (auto& e : list) e.emplace();
@@ -45,8 +44,8 @@ bool CommonCanvas::Awake() {
     if (eventObject) e.scenes().DontDestroyOnLoad(*eventObject);
     s_CommonCanvas = this;
     e.time().targetFrameRate = kTargetFrameRate;
-    const int lang = Localize::SetFromSystemLanguage(e.device().SystemLanguage());
-    e.device().SetDisplayLanguage(kLanguageCodes[static_cast<size_t>(lang)]);
+    // The display language is the one the server client chose at the title
+    // (LOCALIZE_NUMBER): one choice for every scene.
     Init();
     LoadTables();
     auto& res = e.resources();
@@ -154,7 +153,7 @@ void CommonCanvas::Resume() {
 void CommonCanvas::OnApplicationQuit() {
     SaveData& sd = Record();
     const int played = GameClock::SecondsSinceStart(engine());
-    sd.totalPlayTime += played;
+    sd.totalPlayTime = SaturatingAdd(sd.totalPlayTime, played);
     // The moment of leaving, as a pause stores it: a window closed without
     // losing focus first still counts its time away at the next start.
     sd.oldPlayTime = static_cast<int>(GameClock::nowtime + played);
@@ -176,12 +175,12 @@ void CommonCanvas::SaveReset() { SaveData::Reset(); }
 void CommonCanvas::TestAddSoubiButton(int n) { Header::GetSoubiStok(n); }
 
 void CommonCanvas::TestAddHihouButton(int n) {
-    Item(Record().hihouDataList, n).level += 1;
+    Item(Record().hihouDataList, n).level = SaturatingAdd(Item(Record().hihouDataList, n).level, 1);
     Record().Save();
 }
 
 void CommonCanvas::TestAddBossKakeraButton(int n) {
-    Item(Record().bossKakeraList, n).kakera += 1;
+    Item(Record().bossKakeraList, n).kakera = SaturatingAdd(Item(Record().bossKakeraList, n).kakera, 1);
     Record().Save();
 }
 

@@ -9,7 +9,7 @@
 #include "battle/BattleUtil.h"
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 #include "battle/MainPanel.h"
 #include "battle/Popups.h"
 #include "battle/Pools.h"
@@ -187,7 +187,7 @@ void Header::HandleShowResult(int result) {
     if (result < Failed || result > Finished) return;
     if (result == Finished) {
         SaveData& sd = Record();
-        sd.crystal += 5;
+        sd.crystal = SaturatingAdd(sd.crystal, 5);
         sd.Save();
         if (auto& k = CommonCanvas::Hooks().footerKoushin) k();
     }

@@ -82,6 +82,7 @@ void MainPanel::SetStageIndex(int s) {
 void MainPanel::Init() {
     isBossBattle = false;
     isWaitBossBattle = false;
+    Show(timeUpText, false);
     if (isAreaBossBattle) {
         // A new map (a reincarnation from the hero menu during the fight) ends
         // the fight unfought: left running, its timer would run out on the new
@@ -271,7 +272,7 @@ void MainPanel::BossLose() {
         battle::PlayBGM(0);
         CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
         isAreaBossBattle = false;
-        Record().koukokuAmount += 1;
+        Record().koukokuAmount = SaturatingAdd(Record().koukokuAmount, 1);
         if (auto& inter = CommonCanvas::Hooks().showInter) {
             inter();
         } else if (engine().ads().IsInterstitialLoaded()) {
@@ -324,6 +325,20 @@ Routine MainPanel::SetTapEnable() {
 
 void MainPanel::StartSetTapEnable() { engine().routines().Start(this, SetTapEnable()); }
 
+void MainPanel::ShowTimeUp() {
+    if (!timeUpText) return;
+    Show(timeUpText, true);
+    engine().tweens().Kill(timeUpText);
+    timeUpText->scale = {1.5f, 1.5f};
+    engine().tweens().ScaleTo(*timeUpText, {1, 1}, 0.15f, 0);
+    engine().routines().Start(this, HideTimeUp());
+}
+
+Routine MainPanel::HideTimeUp() {
+    co_await WaitSeconds{kTimeUpSeconds};
+    Show(timeUpText, false);
+}
+
 Routine MainPanel::SetAreaBoss(Sprite sprite) {
     co_await WaitSeconds{1.2};
     if (auto* s = SoundManager::Instance()) s->StopLongSE();
@@ -339,7 +354,10 @@ void MainPanel::Update(float dt) {
     if (!isTapEnable || (!isBossBattle && !isAreaBossBattle)) return;
     if (auto& taisen = CommonCanvas::Hooks().isTaisenNow; taisen && taisen()) return;
     bossTimer -= dt;
-    if (bossTimer <= 0) BossLose();
+    if (bossTimer <= 0) {
+        ShowTimeUp();
+        BossLose();
+    }
     if (Header* h = Head()) h->SetTimeBar(maxBossTime > 0 ? bossTimer / maxBossTime : 0.0f, bossTimer);
 }
 
@@ -379,14 +397,14 @@ void MainPanel::TapDamage() {
     SaveData& sd = Record();
     Random& rnd = engine().random();
     ShowTapEffect(PoolPosition(tapEffectPool));
-    sd.tapCount += 1;
-    sd.totalTapCount += 1;
+    sd.tapCount = SaturatingAdd(sd.tapCount, 1);
+    sd.totalTapCount = SaturatingAdd(sd.totalTapCount, 1);
     if (sd.tapCount > sd.crystalGetCount) {
         sd.tapCount = 0;
         sd.crystalGetCount = rnd.Range(1000, 4000);
         battle::PlayLongSE(0);
         ItemGet(0);
-        sd.crystal += 5;
+        sd.crystal = SaturatingAdd(sd.crystal, 5);
         CallHook(CommonCanvas::Hooks().footerSetCrystalText);
     }
     if (SkillUsing(1)) {
@@ -422,7 +440,7 @@ void MainPanel::TapDamage() {
     const bool critical = r <= threshold;
     if (critical) dmg = DC::CalcBairitu(dmg, 10.0f);
     const TaniText text = DC::CalcTani(dmg);
-    const Vec2 at = PoolPosition(damageTextPool);
+    const Vec2 at = PoolPosition(damageTextPool) + tapLanes_.Next();
     if (HealsFrom(5)) {
         Heal(dmg);
         UpdateHpBar();
@@ -488,12 +506,15 @@ void MainPanel::DeathCheck() {
         reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldAreaBoss));
         CallHook(CommonCanvas::Hooks().destroyBattleBossObject);
         bossDeath();
+        // The win and its count go into the record before the victory dialog
+        // saves its stones: a crash in between must not leave the reward
+        // without the win, or the boss could be fought and paid again.
+        sd.areaBossGekihaCount = SaturatingAdd(sd.areaBossGekihaCount, 1);
+        if (const BossMaster* row = cc ? cc->bossMasterTable.Find(areaBossTableNumber) : nullptr)
+            At(sd.bossWinList, row->BossNumber) = 1;
         if (auto& open = CommonCanvas::Hooks().openBossWinPanel) open(areaBossTableNumber, maxBossTime - bossTimer);
         CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
         isAreaBossBattle = false;
-        sd.areaBossGekihaCount += 1;
-        if (const BossMaster* row = cc ? cc->bossMasterTable.Find(areaBossTableNumber) : nullptr)
-            At(sd.bossWinList, row->BossNumber) = 1;
     } else {
         if (rnd.Range(0.0f, 100.0f) < A(kAbilitySoubiDrop) + 0.1f) {
             battle::PlayLongSE(0);
@@ -506,7 +527,7 @@ void MainPanel::DeathCheck() {
             shake(0.8f);
             isBossBattle = false;
             bossDeath();
-            sd.bossGekihaCount += 1;
+            sd.bossGekihaCount = SaturatingAdd(sd.bossGekihaCount, 1);
             reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldBoss));
             KakeraData& kakera = Item(sd.bossKakeraList, sd.nowMapNumber);
             const float chance = kakera.kakera > 0 ? A(kAbilityKakeraDrop) + 1.0f : (sd.nowMapNumber == 0 ? 100.0f : 10.0f);
@@ -517,16 +538,16 @@ void MainPanel::DeathCheck() {
                     e.bossImage = n->Find("Boss");
                     e.Init(sd.nowMapNumber);
                 }
-                kakera.kakera += 1;
+                kakera.kakera = SaturatingAdd(kakera.kakera, 1);
             }
             sd.Save();
         } else {
             float bonus = A(kAbilityGoldAll);
             switch (isRareEnemyBoolInt) {
-                case 1: sd.rareGekihaCount += 1; bonus += 10.0f + A(kAbilityGoldRare); break;
-                case 2: sd.superRareGekihaCount += 1; bonus += 100.0f + A(kAbilityGoldRare); break;
-                case 3: sd.ultraRareGekihaCount += 1; bonus += 1000.0f + A(kAbilityGoldRare); break;
-                default: sd.zakoGekihaCount += 1; bonus += A(kAbilityGoldZako); break;
+                case 1: sd.rareGekihaCount = SaturatingAdd(sd.rareGekihaCount, 1); bonus += 10.0f + A(kAbilityGoldRare); break;
+                case 2: sd.superRareGekihaCount = SaturatingAdd(sd.superRareGekihaCount, 1); bonus += 100.0f + A(kAbilityGoldRare); break;
+                case 3: sd.ultraRareGekihaCount = SaturatingAdd(sd.ultraRareGekihaCount, 1); bonus += 1000.0f + A(kAbilityGoldRare); break;
+                default: sd.zakoGekihaCount = SaturatingAdd(sd.zakoGekihaCount, 1); bonus += A(kAbilityGoldZako); break;
             }
             reward = DC::CalcBairitu(reward, bonus);
             isRareEnemyBoolInt = 0;
@@ -568,6 +589,10 @@ int DropSelect::SelectDropSoubiNumber(int mapNumber) {
 // ---- floating texts ----
 
 namespace {
+constexpr float kTextMargin = 8;  // floating numbers stay this far inside the screen
+constexpr float kTextGap = 6;     // between two floating numbers
+constexpr float kFriendSpreadX = 220, kFriendSpreadY = 180;  // the friend numbers' random spread
+
 // Takes a number from the pool and shows it; nothing when the pool is full.
 // outline null keeps the template's outline colour.
 DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amount, const Color* outline,
@@ -576,8 +601,9 @@ DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amou
     if (!t) return nullptr;
     t->SetText(amount);
     if (outline) t->SetColor(*outline);
-    SetWorldPosition(t->node(), pos);
     t->node().scale = scale;
+    SetWorldPosition(t->node(), pos);
+    KeepOnScreen(t->node(), kTextMargin);
     return t;
 }
 }  // namespace
@@ -596,9 +622,38 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
     DamageTextObject* t = ShowText(friendDamageTextPool, pos, amount, &c, {0.6f, 0.6f});
     if (!t) return;
     Random& rnd = engine().random();
-    const float dx = rnd.Range(-220.0f, 220.0f);
-    const float dy = rnd.Range(0.0f, 180.0f);
+    const float dx = rnd.Range(-kFriendSpreadX, kFriendSpreadX);
+    const float dy = rnd.Range(0.0f, kFriendSpreadY);
     SetWorldPosition(t->node(), {pos.x + dx, pos.y - dy});
+    KeepOnScreen(t->node(), kTextMargin);
+    // Friends hit often and at once: a number that would run into another
+    // one still on screen moves to the nearest free place within the same
+    // spread. When the spread is full it is not shown at all: the hit shows
+    // on the friend's portrait anyway, and a pile of numbers reads as none.
+    // Tap numbers rise fast through their whole side of the opponent: while
+    // one is up, its column is taken from top to bottom.
+    std::vector<Rect> taken;
+    for (const DamageTextPool* p : {damageTextPool, criticalDamageTextPool})
+        if (p) p->RectsInUse(taken);
+    for (Rect& r : taken) r = {r.x, 0, r.w, kDesignHeight};
+    if (friendDamageTextPool) friendDamageTextPool->RectsInUse(taken, &t->node());
+    // Nor does a number rise into the friends' portraits.
+    const float rise = std::max(0.0f, -t->motion.move.y);
+    if (friendBG && friendBG->ActiveInHierarchy())
+        for (const FriendImage* f : friendImageObjectList)
+            if (f && f->friendImage && f->node().active) {
+                const Rect r = f->friendImage->WorldRect();
+                taken.push_back({r.x, r.y, r.w, r.h + rise});
+            }
+    const Rect glyphs = t->TextRect();
+    const Vec2 at = glyphs.Center();
+    const Rect spread{pos.x - kFriendSpreadX, pos.y - kFriendSpreadY, 2 * kFriendSpreadX, kFriendSpreadY};
+    const std::optional<Vec2> to = FreeSpot(at, {glyphs.w, glyphs.h}, taken, spread, kTextGap);
+    if (!to) {
+        t->SetClose();
+        return;
+    }
+    if (to->x != at.x || to->y != at.y) SetWorldPosition(t->node(), WorldPosition(t->node()) + (*to - at));
 }
 
 void MainPanel::ShowGoldText(Vec2 pos, std::string_view amount) { ShowText(goldTextPool, pos, amount, nullptr, {1, 1}); }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/Pools.h"
 #include "model/DamageSet.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
@@ -47,6 +48,10 @@ public:
     DamageTextPool* friendDamageTextPool = nullptr;
     DamageTextPool* goldTextPool = nullptr;
     EffectPool* tapEffectPool = nullptr;
+    // "Time up" over the opponent when a boss fight's clock runs out; shown
+    // for kTimeUpSeconds, through the opponent's exit and the next one's entry.
+    Node* timeUpText = nullptr;
+    static constexpr float kTimeUpSeconds = 1.1f;
 
     // The opponent.
     DamageSet d;       // hit points now
@@ -110,6 +115,8 @@ private:
     Routine EnemyReCreate();
     Routine SetTapEnable();
     Routine SetAreaBoss(Sprite sprite);
+    void ShowTimeUp();
+    Routine HideTimeUp();
     void StartSetTapEnable();
     void SetStageIndex(int s);
     std::string StageText(int shown) const;
@@ -123,6 +130,7 @@ private:
     Vec2 PoolPosition(const Component* pool) const;
 
     Vec2 restPos_{};  // where the panel stands between shakes
+    TapTextLanes tapLanes_;
     std::vector<std::unique_ptr<FriendImage>> portraits_;  // behind friendImageObjectList
 };
 

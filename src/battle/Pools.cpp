@@ -1,8 +1,10 @@
 #include "battle/Pools.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 
 namespace qv {
@@ -17,6 +19,60 @@ void SetWorldPosition(Node& n, Vec2 world) {
     const Vec2 s{parent.scale.x != 0 ? parent.scale.x : 1, parent.scale.y != 0 ? parent.scale.y : 1};
     const Vec2 local{(world.x - parent.offset.x) / s.x, (world.y - parent.offset.y) / s.y};
     n.pos = local - n.size * 0.5f;
+}
+
+void KeepOnScreen(Node& n, float margin) {
+    const Rect r = n.WorldRect();
+    auto shift = [margin](float start, float length, float screen) {
+        if (length > screen - 2 * margin) return (screen - length) * 0.5f - start;
+        if (start < margin) return margin - start;
+        if (start + length > screen - margin) return screen - margin - (start + length);
+        return 0.0f;
+    };
+    const Vec2 d{shift(r.x, r.w, kDesignWidth), shift(r.y, r.h, kDesignHeight)};
+    if (d.x != 0 || d.y != 0) SetWorldPosition(n, WorldPosition(n) + d);
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::optional<Vec2> FreeSpot(Vec2 want, Vec2 size, const std::vector<Rect>& taken, const Rect& area, float gap) {
+    auto freeAt = [&](Vec2 c) {
+        const Rect r{c.x - size.x * 0.5f - gap, c.y - size.y * 0.5f - gap, size.x + 2 * gap, size.y + 2 * gap};
+        return std::none_of(taken.begin(), taken.end(), [&r](const Rect& t) { return Overlap(r, t); });
+    };
+    auto inside = [&area](Vec2 c) {
+        return c.x >= area.x && c.x <= area.x + area.w && c.y >= area.y && c.y <= area.y + area.h;
+    };
+    if (freeAt(want)) return want;
+    // A nearest free centre, if there is one, has each of its coordinates
+    // either as wanted or just clear of a side of some taken rectangle.
+    const Vec2 half = size * 0.5f;
+    std::vector<float> xs{want.x}, ys{want.y};
+    for (const Rect& t : taken) {
+        xs.push_back(t.x - gap - half.x);
+        xs.push_back(t.x + t.w + gap + half.x);
+        ys.push_back(t.y - gap - half.y);
+        ys.push_back(t.y + t.h + gap + half.y);
+    }
+    std::optional<Vec2> best;
+    float bestDistance = -1;
+    for (float x : xs)
+        for (float y : ys) {
+            const Vec2 c{x, y};
+            const float distance = std::hypot(x - want.x, y - want.y);
+            if ((bestDistance >= 0 && distance >= bestDistance) || !inside(c) || !freeAt(c)) continue;
+            best = c;
+            bestDistance = distance;
+        }
+    return best;
+}
+
+Vec2 TapTextLanes::Next() {
+    const bool left = count_ % 2 == 0;
+    count_ = (count_ + 1) % 2;
+    return {left ? -kSide : kSide, 0};
 }
 
 // ---- motion ----
@@ -35,6 +91,7 @@ TemplateMotion TemplateMotion::FromJson(const Json* t) {
     if (auto mv = a.find("move"); mv != a.end() && mv->is_array() && mv->size() == 2 && (*mv)[0].is_number() &&
                                   (*mv)[1].is_number())
         m.move = {(*mv)[0].get<float>(), (*mv)[1].get<float>()};
+    if (auto l = a.find("linear"); l != a.end() && l->is_boolean()) m.linear = l->get<bool>();
     m.fadeStart = std::clamp(num("fadeStart", 1), 0.0f, 1.0f);
     m.popFrom = num("popFrom", 1);
     m.popSeconds = std::max(0.0f, num("popSeconds", 0));
@@ -86,7 +143,7 @@ void PoolMember::Update(float dt) {
         return;
     }
     Node& n = node();
-    const float e = 1 - (1 - k) * (1 - k);
+    const float e = motion.linear ? k : 1 - (1 - k) * (1 - k);
     n.pos = basePos_ + motion.move * e;
     float f = 1 + (motion.growTo - 1) * k;
     if (motion.popSeconds > 0 && t_ < motion.popSeconds)
@@ -109,6 +166,33 @@ void DamageTextObject::SetText(const std::string& amount) { SetText(std::string_
 void DamageTextObject::SetColor(Color c) {
     Node* t = damageText ? damageText : &node();
     if (t->text) t->text->outlineColor = c;
+}
+
+Rect DamageTextObject::TextRect() const {
+    const Node* t = damageText ? damageText : &node();
+    const Rect box = t->WorldRect();
+    if (!t->text) return box;
+    const TextWidget& w = *t->text;
+    // Widths of a bold face in ems, by kind of character.
+    float ems = 0;
+    for (unsigned char ch : w.content) {
+        if (ch >= '0' && ch <= '9') ems += 0.58f;
+        else if (ch == '.' || ch == ',' || ch == ' ') ems += 0.28f;
+        else if (ch == 'M' || ch == 'W' || ch == 'm' || ch == 'w') ems += 0.86f;
+        else if (ch >= 'A' && ch <= 'Z') ems += 0.66f;
+        else if (ch >= 'a' && ch <= 'z') ems += 0.56f;
+        else if (ch >= 0x80) ems += 0.35f;  // part of a wider character
+        else ems += 0.6f;
+    }
+    const float scale = box.w / std::max(1.0f, t->size.x);
+    const float size = static_cast<float>(w.fontSize) * scale;
+    const float outline = static_cast<float>(w.outlineWidth) * scale;
+    const float width = std::min(box.w, ems * size + 2 * outline);
+    const float height = std::min(box.h, size * 0.9f + 2 * outline);
+    float x = box.x + (box.w - width) * 0.5f;
+    if (w.align == TextWidget::Align::Left) x = box.x;
+    else if (w.align == TextWidget::Align::Right) x = box.x + box.w - width;
+    return {x, box.y + (box.h - height) * 0.5f, width, height};
 }
 
 void DamageTextObject::SetClose() {
@@ -152,6 +236,16 @@ size_t ObjectPoolBase::CountInUse() const {
     return static_cast<size_t>(std::count_if(pooledObjectList.begin(), pooledObjectList.end(), [](const Entry& e) {
         return *e.alive && e.member->node().active;
     }));
+}
+
+void ObjectPoolBase::RectsInUse(std::vector<Rect>& out, const Node* except) const {
+    for (const Entry& e : pooledObjectList) {
+        if (!*e.alive) continue;
+        const Node& n = e.member->node();
+        if (!n.active || &n == except || n.IsDestroyed()) continue;
+        const auto* text = dynamic_cast<const DamageTextObject*>(e.member);
+        out.push_back(text ? text->TextRect() : n.WorldRect());
+    }
 }
 
 PoolMember* ObjectPoolBase::Acquire(Node& parent) {

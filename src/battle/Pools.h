@@ -9,10 +9,11 @@
 // destruction. GetInstance never throws and never grows a pool past maxCount:
 // a full pool yields nothing and the caller shows nothing.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/JsonFwd.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Routine.h"
@@ -23,13 +24,17 @@ class Engine;
 class Pool;
 
 // A template's own animation, read from the "anim" key of its JSON:
-//   {"seconds": 0.8, "move": [0, -140], "fadeStart": 0.5,
+//   {"seconds": 0.8, "move": [0, -140], "linear": false, "fadeStart": 0.5,
 //    "popFrom": 1.4, "popSeconds": 0.12, "growTo": 1.0}
 // It replays each time its object becomes active and ends in the owner's
 // close call. seconds 0 means no animation (the object stays until closed).
 struct TemplateMotion {
     float seconds = 0;
     Vec2 move{};            // displacement over the whole animation, design pixels
+    // The move at a steady speed instead of slowing down towards its end:
+    // numbers that follow one another a fraction of a second apart then keep
+    // their distance instead of catching up with the one before.
+    bool linear = false;
     float fadeStart = 1;    // fraction of the time after which alpha falls to 0
     float popFrom = 1;      // scale factor at the start, eased to 1 over popSeconds
     float popSeconds = 0;
@@ -80,6 +85,10 @@ public:
     void SetColor(Color c);
     // Deactivates the object; the end of its own rise-and-fade.
     void SetClose();
+    // The part of the screen its glyphs cover, estimated from the text's
+    // length and size (the rules know no font): most numbers are much
+    // narrower than the box, which is made for the longest.
+    Rect TextRect() const;
 
 protected:
     void OnMotionEnd() override { SetClose(); }
@@ -123,6 +132,10 @@ public:
 
     size_t Count() const { return pooledObjectList.size(); }
     size_t CountInUse() const;
+    // Appends where the instances in use stand on screen, all but `except`:
+    // the glyphs of a floating number (DamageTextObject::TextRect), the
+    // whole rectangle of anything else.
+    void RectsInUse(std::vector<Rect>& out, const Node* except = nullptr) const;
 
     void Start() override;
     void OnDestroy() override;
@@ -211,5 +224,29 @@ protected:
 // The centre of a node on screen, and placing a node's centre at a screen point.
 Vec2 WorldPosition(const Node& n);
 void SetWorldPosition(Node& n, Vec2 world);
+// Moves a node the least distance that puts its rectangle on screen (design
+// pixels), `margin` from each edge; one wider than that is centred.
+void KeepOnScreen(Node& n, float margin);
+
+// Whether two rectangles share any area.
+bool Overlap(const Rect& a, const Rect& b);
+// The centre nearest to `want`, within `area` (a rectangle of centres), at
+// which a rectangle of `size` keeps `gap` away from every one of `taken`
+// (`want` itself when it is free); nothing when there is no such centre.
+std::optional<Vec2> FreeSpot(Vec2 want, Vec2 size, const std::vector<Rect>& taken, const Rect& area, float gap);
+
+// Where the next tap number starts, as an offset from its anchor. Taps come
+// several a second and their numbers live most of a second: numbers that all
+// start at the anchor pile up there, over the opponent's face. They take turns
+// on the left and the right of it instead, so at eight taps a second each side
+// gets one every quarter second, which a steady rise keeps a line apart.
+class TapTextLanes {
+public:
+    static constexpr float kSide = 215;  // from the anchor to either side's centre
+    Vec2 Next();
+
+private:
+    int count_ = 0;
+};
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "battle/Popups.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/BattleHooks.h"
@@ -11,6 +12,7 @@
 #include "model/Localize.h"
 #include "model/Masters.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 
 namespace qv {
 
@@ -88,11 +90,18 @@ void BossKakeraEffect::Init(int bossNum) {
     battle::SetSprite(bossImage, "Boss/" + std::to_string(row ? row->AreaNumber : bossNum));
     PlaceAtInterface(node());
     node().SetActive(true);
+    // It pops in to scale 1 and shrinks away at the end, as the other popups
+    // come and go, instead of blinking on and off as a still panel.
+    node().scale = {0.3f, 0.3f};
+    engine().tweens().ScaleTo(node(), {1, 1}, kPopSeconds, 0);
+    if (Node* shard = node().Find("ShardLeft")) engine().tweens().ShakeScale(*shard, {0.25f, 0.25f}, 0.5f);
     engine().routines().Start(this, DestroyLater());
 }
 
 Routine BossKakeraEffect::DestroyLater() {
-    co_await WaitSeconds{showSeconds};
+    co_await WaitSeconds{std::max(0.0f, showSeconds - kPopSeconds)};
+    engine().tweens().ScaleTo(node(), {0.2f, 0.2f}, kPopSeconds, 0);
+    co_await WaitSeconds{kPopSeconds};
     SelfDestroy();
 }
 

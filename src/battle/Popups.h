@@ -5,7 +5,7 @@
 // the battle layout) with a small component; popups remove themselves.
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/JsonFwd.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"
 #include "platform/Routine.h"
@@ -42,7 +42,8 @@ private:
 class BossKakeraEffect : public Component {
 public:
     Node* bossImage = nullptr;
-    float showSeconds = 1.8f;
+    float showSeconds = 1.8f;  // from the start of the pop-in to the end of the shrink
+    static constexpr float kPopSeconds = 0.2f;
     void Init(int bossNum);
     void SelfDestroy();
 

@@ -1,11 +1,12 @@
 #include "battle/SkillMaster.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/BattleHooks.h"
 #include "battle/BattleUtil.h"
 #include "battle/CommonCanvas.h"
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 #include "battle/Header.h"
 #include "platform/Engine.h"
 
@@ -14,6 +15,9 @@ namespace qv {
 using battle::A;
 using battle::Item;
 using battle::Record;
+
+static_assert(std::ranges::all_of(kSkillConfigs, [](const SkillConfig& c) { return c.maxLevel <= SaveBounds::kSkillLevelMax; }),
+              "a loaded record would lose skill levels");
 
 Skill Skill::FromConfig(int num, const SkillConfig& c) {
     Skill s;

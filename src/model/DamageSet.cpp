@@ -92,7 +92,7 @@ TaniText DamageCalcMaster::CalcTani(const DamageSet& d) {
     if (e < 1) {
         shown = std::rint(static_cast<double>(m));
     } else if (m < 1.0f) {
-        shown = std::rint(static_cast<double>(m * 1000.0f));
+        shown = std::rint(static_cast<double>(m) * 1000.0);  // the product in double, not float
         e -= 1;
     } else {
         shown = static_cast<double>(m);

@@ -26,6 +26,7 @@ public:
     static int LanguageNumberFor(std::string_view systemLanguage);
 
     // Sets LOCALIZE_NUMBER from the system language; returns the new value.
+    // The game calls it once, when the server client is created at the title.
     static int SetFromSystemLanguage(std::string_view systemLanguage);
 
     // The entry of the current language. An out-of-range LOCALIZE_NUMBER reads

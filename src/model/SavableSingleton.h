@@ -5,18 +5,30 @@
 //   static constexpr std::string_view kSaveKey;      the store key ("SaveData")
 //   static std::optional<T> FromStoredText(std::string_view text, std::string* why);
 //   std::string ToStoredText() const;
+//   std::size_t BoundLoaded();   brings a loaded record within what the game
+//                                can reach (logs each change, returns their count)
+//   static bool Continues(const T& earlier, const T& later);   later can have
+//                                grown out of earlier by play
 //
 // The game binds the store once at start (Bind). Instance() loads lazily:
-// no text (or an empty one) gives a record of defaults and writes nothing; a
-// text that is not a valid record is kept aside, the previous good copy is
-// loaded when there is one, else defaults, with one log line (RecoverUnreadable).
-// Save() writes the shared record and flushes the store; Reset() wipes it.
-// Everything runs on the main thread; nothing here is thread-safe.
+// no text gives a record of defaults and writes nothing; a text that is not a
+// valid record (an empty or blank one included) is kept aside, the previous
+// good copy is loaded when there is one, else defaults, with one log line
+// (RecoverUnreadable). A text that loads is vouched for to the store
+// (MarkGood), so that only such texts ever become its backup.
+// Save() stores the shared record: at once, or, bound with
+// SaveTiming::EndOfFrame (the game), as a request that FlushRequested serves
+// once at the end of the frame, however many saves the frame asked for.
+// Reset() wipes it. RotateStartHistory keeps the record of the last three
+// starts beside it. Everything runs on the main thread; nothing here is
+// thread-safe (the store may write on a thread of its own).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
@@ -33,16 +45,40 @@ namespace detail {
 std::optional<std::string> RecoverUnreadable(IPreferenceStore& store, const std::string& key,
                                              std::string_view badText, std::string_view why,
                                              const std::function<bool(std::string_view)>& loads);
+
+// The start-up history of the file store in `dir`: <key>.json.1, .2 and .3
+// hold the record as it was at each of the last three starts, newest first.
+// The record of this start is the main file if it loads, else the backup if
+// it loads (what loading will use); when it equals .1 nothing moves, so
+// starts on an unchanged bad record never push the good copies out. When the
+// main file loads but does not continue the backup (`continues` false: another
+// player's record, an empty one, one restored by hand), the backup is pushed
+// first unless the history already holds it, and is also copied once to
+// <key>.json.replaced-<time>, which no later start moves: a clean-loading bad
+// record never costs the last good one. Returns true when the history changed.
+bool RotateStartHistory(const std::filesystem::path& dir, const std::string& key,
+                        const std::function<bool(std::string_view)>& loads,
+                        const std::function<bool(std::string_view earlier, std::string_view later)>& continues);
 }  // namespace detail
+
+// When Save() reaches the store.
+enum class SaveTiming {
+    AtOnce,      // Save() writes the text and flushes the store before it returns
+    EndOfFrame,  // Save() asks; FlushRequested() writes and hands the text on
+};
 
 template <class T>
 class SavableSingleton {
 public:
-    // The store that Instance, Save and Reset use. Forgets a loaded instance so
-    // the next Instance() reads from the new store. nullptr unbinds.
-    static void Bind(IPreferenceStore* store) {
+    // The store that Instance, Save and Reset use, and when Save reaches it.
+    // A save still asked for goes to the old store first; then the loaded
+    // instance is forgotten, so the next Instance() reads from the new store.
+    // nullptr unbinds.
+    static void Bind(IPreferenceStore* store, SaveTiming timing = SaveTiming::AtOnce) {
+        FlushRequested();
         Forget();
         s_store = store;
+        s_timing = timing;
     }
 
     // The shared record; loads it on first access. Without a bound store the
@@ -53,10 +89,26 @@ public:
     }
     static bool HasInstance() { return s_instance != nullptr; }
 
-    // Writes the whole record under the key and flushes the store. Only the
-    // shared instance saves: a record a caller kept across Reset() (or any
-    // other copy) is refused, so an old record can never overwrite a newer
-    // one. Returns false when nothing durable was written.
+    // Rotates the start-up history of the record in the data folder (see
+    // detail::RotateStartHistory). The game calls it once at start, before the
+    // first Instance(). Returns true when the history changed.
+    static bool RotateStartHistory(const std::filesystem::path& dataDir) {
+        return detail::RotateStartHistory(
+            dataDir, GetSaveKey(), [](std::string_view t) { return T::FromStoredText(t, nullptr).has_value(); },
+            [](std::string_view earlier, std::string_view later) {
+                const auto a = T::FromStoredText(earlier, nullptr);
+                const auto b = T::FromStoredText(later, nullptr);
+                return a && b && T::Continues(*a, *b);
+            });
+    }
+
+    // Stores the whole record under the key. Only the shared instance saves:
+    // a record a caller kept across Reset() (or any other copy) is refused,
+    // so an old record can never overwrite a newer one. AtOnce: writes the
+    // text and flushes; returns false when nothing durable was written.
+    // EndOfFrame: only marks the record; true means asked for, and the text
+    // is the record as it stands when FlushRequested() runs. False (logged)
+    // for a stale record or without a store, in either timing.
     bool Save() const {
         if (this != static_cast<const SavableSingleton*>(s_instance.get())) {
             Log::Warn("{}: only the shared record is saved; this one is stale", GetSaveKey());
@@ -66,14 +118,35 @@ public:
             Log::Warn("{}: no preference store bound; not saved", GetSaveKey());
             return false;
         }
+        if (s_timing == SaveTiming::EndOfFrame) {
+            s_requested = true;
+            return true;
+        }
         s_store->SetString(GetSaveKey(), static_cast<const T*>(this)->ToStoredText());
         return s_store->Flush();
     }
 
+    // Whether a save was asked for since the last FlushRequested().
+    static bool SaveRequested() { return s_requested; }
+
+    // Serves the saves asked for since the last call: the record is written
+    // as text once and the store starts flushing it (FlushSoon), without
+    // waiting. Returns true when a text was handed on. Changes nothing when
+    // no save was asked for; a caller that needs the text durable flushes
+    // the store after it.
+    static bool FlushRequested() {
+        if (!std::exchange(s_requested, false) || !s_instance || !s_store) return false;
+        s_store->SetString(GetSaveKey(), s_instance->ToStoredText());
+        s_store->FlushSoon();
+        return true;
+    }
+
     // Deletes the stored text (and its backup), flushes, and forgets the shared
-    // instance: the next Instance() has all defaults. A record that a caller
-    // still holds stays valid until ResetStatics() but is no longer shared.
+    // instance: the next Instance() has all defaults. A save still asked for
+    // is dropped: the wipe comes after it. A record that a caller still holds
+    // stays valid until ResetStatics() but is no longer shared.
     static void Reset() {
+        s_requested = false;
         if (s_store) {
             s_store->DeleteKey(GetSaveKey());
             s_store->Flush();
@@ -87,6 +160,8 @@ public:
         s_instance.reset();
         s_retired.clear();
         s_store = nullptr;
+        s_timing = SaveTiming::AtOnce;
+        s_requested = false;
     }
 
 private:
@@ -103,17 +178,27 @@ private:
             return T{};
         }
         const std::optional<std::string> text = s_store->GetString(key);
-        if (!text || text->empty()) {
+        if (!text) {
             Log::Info("{}: no saved record; starting a new one", key);
             return T{};
         }
         std::string why;
-        if (auto record = T::FromStoredText(*text, &why)) return std::move(*record);
+        if (auto record = T::FromStoredText(*text, &why)) {
+            s_store->MarkGood(key, *text);
+            record->BoundLoaded();
+            return std::move(*record);
+        }
+        // An empty file is a record that lost its text (a full disk, a sync
+        // tool), not a new game: it is recovered like any other damage.
+        if (text->find_first_not_of(" \t\r\n") == std::string::npos) why = text->empty() ? "empty" : "blank";
         auto good = detail::RecoverUnreadable(*s_store, key, *text, why, [](std::string_view t) {
             return T::FromStoredText(t, nullptr).has_value();
         });
         if (good) {
-            if (auto record = T::FromStoredText(*good, nullptr)) return std::move(*record);
+            if (auto record = T::FromStoredText(*good, nullptr)) {
+                record->BoundLoaded();
+                return std::move(*record);
+            }
         }
         return T{};
     }
@@ -122,6 +207,8 @@ private:
     // Records forgotten by Reset or Bind, kept alive for callers that still hold them.
     static inline std::vector<std::unique_ptr<T>> s_retired;
     static inline IPreferenceStore* s_store = nullptr;
+    static inline SaveTiming s_timing = SaveTiming::AtOnce;
+    static inline bool s_requested = false;
 };
 
 }  // namespace qv

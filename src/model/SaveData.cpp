@@ -1,10 +1,14 @@
 #include "model/SaveData.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <concepts>
 #include <limits>
 #include <type_traits>
+
+#include "platform/Utf8.h"
 
 namespace qv {
 namespace {
@@ -74,50 +78,6 @@ void AppendHex4(std::string& out, unsigned v) {
     out += kHex[v & 15];
 }
 
-// Decodes one UTF-8 sequence at s[i]; a malformed one yields U+FFFD and one byte.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned c = b(i);
-    std::size_t len;
-    char32_t cp;
-    if (c < 0x80) {
-        ++i;
-        return c;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-        const unsigned cc = b(i + k);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
-}
-
 void AppendString(std::string& out, std::string_view s) {
     out += '"';
     std::size_t i = 0;
@@ -137,7 +97,7 @@ void AppendString(std::string& out, std::string_view s) {
             case '\t': out += "\\t"; ++i; continue;
             default: break;
         }
-        const char32_t cp = NextCodePoint(s, i);
+        const char32_t cp = utf8::Next(s, i);  // a malformed byte is written as U+FFFD
         if (cp < 0x10000) {
             AppendHex4(out, cp);
         } else {
@@ -275,8 +235,7 @@ public:
             if (c >= 0x80) {
                 std::size_t i = static_cast<std::size_t>(p_ - begin_);
                 const std::string_view all(begin_, static_cast<std::size_t>(end_ - begin_));
-                const std::size_t at = i;
-                if (NextCodePoint(all, i) == 0xFFFD && !IsEncodedReplacement(all, at)) return Syntax();
+                if (utf8::Decode(all, i) == utf8::kInvalid) return Syntax();
                 out.append(p_, begin_ + i);
                 p_ = begin_ + i;
                 continue;
@@ -304,7 +263,7 @@ public:
                         if (!Hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return Syntax();
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
-                    AppendUtf8(out, cp);
+                    utf8::Append(out, cp);
                     break;
                 }
                 default: return Syntax();
@@ -422,10 +381,6 @@ public:
 
 private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    // NextCodePoint also yields U+FFFD for the character itself, written as EF BF BD.
-    static bool IsEncodedReplacement(std::string_view s, std::size_t at) {
-        return s.substr(at, 3) == "\xEF\xBF\xBD";
-    }
     bool Hex4(unsigned& v) {
         if (end_ - p_ < 4) return false;
         v = 0;
@@ -438,23 +393,6 @@ private:
             else return false;
         }
         return true;
-    }
-    static void AppendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     const char* begin_;
@@ -569,7 +507,6 @@ public:
             v.push_back(x);
             return true;
         });
-        ok_ = ok_ && Long(v.size(), f.size(), at);
         if (ok_) f = std::move(v);
     }
     template <class R>
@@ -598,7 +535,6 @@ public:
             v.emplace_back(record);
             return ok;
         });
-        ok_ = ok_ && Long(v.size(), f.size(), at);
         if (ok_) f = std::move(v);
     }
 
@@ -608,17 +544,205 @@ private:
         matched_ = true;
         return true;
     }
-    // The rules index these arrays up to their default length.
-    bool Long(std::size_t found, std::size_t needed, const Where& at) {
-        return found >= needed || c_.Fail(at.Str() + ": expected at least " + std::to_string(needed) +
-                                          " entries, found " + std::to_string(found));
-    }
-
     Cursor& c_;
     const std::string& key_;
     const Where* parent_;
     bool matched_ = false;
     bool ok_ = true;
+};
+
+// ---- bounds of loaded values ----
+//
+// What the game can reach, field by field; a loaded value outside is clamped
+// to the nearest end. Counts are 0..INT_MAX (they saturate there, see
+// SaturatingAdd); flags 0..1; the new-badge states 0..2; times game-clock
+// seconds, never negative. The others:
+//   bgmVolume, seVolume            0..10 (the volume buttons' steps)
+//   levelUpTani                    1..201 (1, 11, 101, 201 "MAX")
+//   setBossNumber                  0..199 (a map, or 100 + a boss row; the server's range)
+//   heroAvatarNumber               0..49, getAvatarAmount 1..50 (50 avatars)
+//   soubiSlotList                  -10 locked, -1 empty, 0..99 an item; -9..-2 read as
+//                                  empty by the menu and become -1
+//   tapCount 0..3999, crystalGetCount 500..3999 (a new record waits 500 taps, later
+//                                  gifts 1000..3999)
+//   mugenStageMax, stageNumberList 0..999990 (the endless map's last stage)
+//   bossWinList                    0..2 (1 beaten; 2 the test seed)
+//   nowMapNumber                   0..99 (rows of the enemy table)
+//   heroLevel 1..1000000, friendLevel 0..1000000 (SaveBounds::kLevelMax)
+//   kyokaLevel 0..100, skillLevel 0..30, treasure level 0..65536
+//   goldSet                        rate 0..2^24 (past it adding 1 to the float does
+//                                  nothing), mantissa not negative
+//   soubiStokList                  entries 0..99; others are no equipment and are dropped
+// Not bounded: beforeDougaKoukokuCount (nothing reads it), the texts and the date.
+// The uploads the server accepts follow: every count it takes is >= 0, the
+// avatar 0..49 and the defender 0..199.
+
+struct IntBound {
+    std::string_view field;  // "name", or "list.field" for a per-item record
+    int min, max;
+};
+
+constexpr int kIntMax = INT_MAX;
+constexpr IntBound kIntBounds[] = {
+    {"firstGameSceneBoolInt", 0, 1},
+    {"bgmVolume", 0, 10},
+    {"seVolume", 0, 10},
+    {"friendImageBoolInt", 0, 1},
+    {"levelUpTani", 1, SaveBounds::kLevelUpTaniMax},
+    {"tutorialBoolIntList", 0, 1},
+    {"reviewBoolInt", 0, 1},
+    {"koukokuAmount", 0, kIntMax},
+    {"dougaGetBoolInt", 0, 1},
+    {"crystal", 0, kIntMax},
+    {"stone", 0, kIntMax},
+    {"whiteBall", 0, kIntMax},
+    {"preStageStone", 0, kIntMax},
+    {"oldPlayTime", 0, kIntMax},
+    {"taisenPlayTime", 0, kIntMax},
+    {"setBossNumber", 0, 2 * SaveBounds::kTableRowsMax - 1},
+    {"isTaisenEndBoolInt", 0, 1},
+    {"isAreaBossKakeraEnabled", 0, 1},
+    {"isTaisenEnableBoolInt", 0, 1},
+    {"totalPlayTime", 0, kIntMax},
+    {"zakoGekihaCount", 0, kIntMax},
+    {"rareGekihaCount", 0, kIntMax},
+    {"superRareGekihaCount", 0, kIntMax},
+    {"ultraRareGekihaCount", 0, kIntMax},
+    {"bossGekihaCount", 0, kIntMax},
+    {"areaBossGekihaCount", 0, kIntMax},
+    {"pvpResultList", 0, kIntMax},
+    {"totalDragonStone", 0, kIntMax},
+    {"preStageCount", 0, kIntMax},
+    {"heroAvatarNumber", 0, SaveBounds::kAvatarCount - 1},
+    {"getAvatarAmount", 1, SaveBounds::kAvatarCount},
+    {"heroAvatarGetBoolIntList", 0, 1},
+    {"dropAvatorItemList", 0, 1},
+    {"dropSoubiList", 0, 1},
+    {"soubiDataList.showBoolInt", 0, 2},
+    {"soubiDataList.level", 0, kIntMax},
+    {"soubiSlotList", -10, SaveBounds::kTableRowsMax - 1},
+    {"hihouDataList.showBoolInt", 0, 2},
+    {"hihouDataList.level", 0, SaveBounds::kHihouLevelMax},
+    {"bossKakeraList.showBoolInt", 0, 2},
+    {"bossKakeraList.kakera", 0, kIntMax},
+    {"areaBossKakeraList.showBoolInt", 0, 2},
+    {"areaBossKakeraList.kakera", 0, kIntMax},
+    {"tapCount", 0, 3999},
+    {"totalTapCount", 0, kIntMax},
+    {"crystalGetCount", 500, 3999},
+    {"mugenStageMax", 0, SaveBounds::kStageMax},
+    {"heroLevel", 1, SaveBounds::kLevelMax},
+    {"friendDataList.friendLevel", 0, SaveBounds::kLevelMax},
+    {"friendDataList.isEnableBoolInt", 0, 1},
+    {"friendDataList.kyokaLevel", 0, SaveBounds::kKyokaLevelMax},
+    {"skillDataList.skillLevel", 0, SaveBounds::kSkillLevelMax},
+    {"skillDataList.usedTime", 0, kIntMax},
+    {"nowMapNumber", 0, SaveBounds::kTableRowsMax - 1},
+    {"stageNumberList", 0, SaveBounds::kStageMax},
+    {"bossWinList", 0, 2},
+    {"soubiStokList", 0, SaveBounds::kTableRowsMax - 1},
+};
+constexpr float kGoldRateMax = 16777216.0f;  // 2^24
+
+const IntBound* BoundOf(std::string_view field) {
+    for (const IntBound& b : kIntBounds)
+        if (b.field == field) return &b;
+    return nullptr;
+}
+
+// A hostile record can hold millions of bad values: past this many lines the
+// rest are counted in one.
+constexpr std::size_t kMaxClampLines = 32;
+
+class Bounder {
+public:
+    // `defaults`: the fields of a record of defaults, in visiting order.
+    Bounder(const std::vector<const void*>& defaults, bool filled) : defaults_(defaults), filled_(filled) {}
+    ~Bounder() {
+        if (changes_ > kMaxClampLines)
+            Log::Warn("SaveData: {} more loaded values were out of range and were brought within it",
+                      changes_ - kMaxClampLines);
+    }
+    std::size_t Changes() const { return changes_; }
+
+    void operator()(const char* name, int& f) {
+        Next();
+        if (const IntBound* b = BoundOf(name)) Clamp(name, -1, f, *b);
+    }
+    void operator()(const char*, std::string&) { Next(); }
+    void operator()(const char*, LocalDateTime&) { Next(); }
+    void operator()(const char* name, DamageSet& f) {
+        Next();
+        const DamageSet was = f;
+        f.rate = std::clamp(f.rate, 0.0f, kGoldRateMax);
+        f.damage = std::max(f.damage, 0.0f);
+        if (!(f == was))
+            Note(fmt::format("{} {{{}, {}}} is out of range; loaded as {{{}, {}}}", name, was.rate, was.damage, f.rate,
+                             f.damage));
+    }
+    void operator()(const char* name, std::vector<int>& f) {
+        const auto& d = *static_cast<const std::vector<int>*>(Next());
+        const std::string_view n = name;
+        if (n == "soubiStokList") {
+            // A number that names no equipment is no item at all: dropped, not made into one.
+            const IntBound& b = *BoundOf(n);
+            const auto bad = [&](int x) { return x < b.min || x > b.max; };
+            for (std::size_t i = 0; i < f.size(); ++i)
+                if (bad(f[i])) Note(fmt::format("{}[{}] {} names no equipment; dropped", name, i, f[i]));
+            f.erase(std::remove_if(f.begin(), f.end(), bad), f.end());
+            return;
+        }
+        Pad(name, f, d);
+        const IntBound* b = BoundOf(n);
+        if (!b) return;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (n == "soubiSlotList" && f[i] > -10 && f[i] < -1) {
+                Note(fmt::format("{}[{}] {} is neither locked nor open; loaded as -1", name, i, f[i]));
+                f[i] = -1;
+            }
+            Clamp(name, static_cast<long>(i), f[i], *b);
+        }
+    }
+    template <class R>
+    void operator()(const char* name, ItemList<R>& f) {
+        const auto& d = *static_cast<const ItemList<R>*>(Next());
+        if (f.size() < d.size()) {
+            Note(fmt::format("{} has {} entries; padded to {}", name, f.size(), d.size()));
+            // After the first-run set-up every entry holds a record; the padding keeps that true.
+            f.resize(d.size(), filled_ ? std::optional<R>(R{}) : std::nullopt);
+        }
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (!f[i]) continue;
+            VisitRecord(*f[i], [&](const char* sub, int& v) {
+                const std::string key = std::string(name) + "." + sub;
+                if (const IntBound* b = BoundOf(key)) Clamp(key.c_str(), static_cast<long>(i), v, *b);
+            });
+        }
+    }
+
+private:
+    const void* Next() { return defaults_.at(index_++); }
+
+    void Pad(const char* name, std::vector<int>& f, const std::vector<int>& d) {
+        if (f.size() >= d.size()) return;
+        Note(fmt::format("{} has {} entries; padded to {}", name, f.size(), d.size()));
+        f.insert(f.end(), d.begin() + static_cast<std::ptrdiff_t>(f.size()), d.end());
+    }
+    void Clamp(const char* name, long index, int& v, const IntBound& b) {
+        if (v >= b.min && v <= b.max) return;
+        const int was = v;
+        v = std::clamp(v, b.min, b.max);
+        const std::string at = index < 0 ? std::string(name) : fmt::format("{}[{}]", name, index);
+        Note(fmt::format("{} {} is out of range {}..{}; loaded as {}", at, was, b.min, b.max, v));
+    }
+    void Note(const std::string& line) {
+        if (++changes_ <= kMaxClampLines) Log::Warn("SaveData: {}", line);
+    }
+
+    const std::vector<const void*>& defaults_;
+    std::size_t index_ = 0;
+    bool filled_;
+    std::size_t changes_ = 0;
 };
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -702,6 +826,20 @@ std::string SaveData::ToStoredText() const {
     out.reserve(16384);
     AppendStoredText(out);
     return out;
+}
+
+std::size_t SaveData::BoundLoaded() {
+    static const SaveData kDefaults;
+    std::vector<const void*> defaults;
+    VisitFields(kDefaults, [&](const char*, const auto& f) { defaults.push_back(&f); });
+    Bounder bounder(defaults, firstGameSceneBoolInt != 0);
+    VisitFields(*this, bounder);
+    return bounder.Changes();
+}
+
+bool SaveData::Continues(const SaveData& earlier, const SaveData& later) {
+    return (earlier.userId.empty() || earlier.userId == later.userId) && later.totalTapCount >= earlier.totalTapCount &&
+           later.totalPlayTime >= earlier.totalPlayTime;
 }
 
 std::optional<SaveData> SaveData::FromStoredText(std::string_view text, std::string* why) {

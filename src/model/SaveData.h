@@ -10,10 +10,17 @@
 // field: missing keys keep their defaults, keys that name no field are
 // ignored, an array takes the length found in the text, a null per-item entry
 // stays empty. A text is not a valid record (and is recovered from the
-// previous copy, see SavableSingleton) when it is not a JSON object, a known
-// key holds a value of the wrong type (a string for an int, a number out of
-// 32-bit range, a non-finite float, a malformed date), or an array is shorter
-// than its default length: the rules index those arrays up to that length.
+// previous copy, see SavableSingleton) when it is not a JSON object (an empty
+// text included) or a known key holds a value of the wrong type (a string for
+// an int, a number out of 32-bit range, a non-finite float, a malformed date).
+//
+// After loading, BoundLoaded() pads arrays shorter than their default length
+// (the rules index them up to it) and brings every value within what the game
+// can reach (the table in SaveData.cpp), one log line per change: a damaged or
+// edited record then neither hangs the start-up growth loops nor overflows a
+// counter nor makes the server refuse its uploads.
+#include <climits>
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -24,6 +31,33 @@
 #include "model/SavableSingleton.h"
 
 namespace qv {
+
+// Bounds of loaded values that other code depends on (the full table is in
+// SaveData.cpp). The growth loops run once per level, so the level caps bound
+// the start-up time.
+struct SaveBounds {
+    // Hero and friend levels. The richest opponent (the endless map's last
+    // stage) pays gold about 1000^21400; the cheapest level growth (hero, no
+    // reincarnation) needs about 932 000 levels to cost that even with a
+    // factor of 10^300 to spare, a friend about 526 000.
+    static constexpr int kLevelMax = 1000000;
+    static constexpr int kSkillLevelMax = 30;   // the largest maxLevel of the skills
+    static constexpr int kKyokaLevelMax = 100;  // friend enhancement
+    // Treasure levels cost level + bonus stones each: a level past this would
+    // have cost more stones than a 32-bit count of all stones ever earned.
+    static constexpr int kHihouLevelMax = 65536;
+    static constexpr int kStageMax = 999990;     // the endless map's last stage, the highest of all maps
+    static constexpr int kTableRowsMax = 100;    // rows of a master table, entries of a per-item array
+    static constexpr int kAvatarCount = 50;
+    static constexpr int kLevelUpTaniMax = 201;  // the largest step of the level chooser ("MAX")
+};
+
+// a + b, held at the int range instead of overflowing (which would be
+// undefined and, for a counter, turn progress negative).
+constexpr int SaturatingAdd(int a, int b) {
+    const long long s = static_cast<long long>(a) + b;
+    return s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : static_cast<int>(s);
+}
 
 // A local date and time, as stored; the zero date is 01/01/0001 00:00:00.
 struct LocalDateTime {
@@ -142,8 +176,17 @@ public:
     std::string ToStoredText() const;
     void AppendStoredText(std::string& out) const;
     // A record from a stored text; nullopt (with the reason in *why) when the
-    // text is not a valid record.
+    // text is not a valid record. Values are as stored: see BoundLoaded.
     static std::optional<SaveData> FromStoredText(std::string_view text, std::string* why);
+
+    // Pads short arrays to their default length and clamps every value to
+    // what the game can reach (logging one line for each change, never the
+    // user id). Returns the number of changes.
+    std::size_t BoundLoaded();
+
+    // True when `later` can have grown out of `earlier` by play: the same
+    // player (or `earlier` had no id yet) and no fewer taps or seconds played.
+    static bool Continues(const SaveData& earlier, const SaveData& later);
 
     // Every field in stored order, for the writer and the reader:
     // v(name, field) once per field.

@@ -16,8 +16,16 @@ class Engine;
 
 // Build settings of the online part; --server overrides the address.
 struct OnlineSettings {
-    std::string serverUrl = "http://127.0.0.1:8787";
+    // The game server's base address. Empty: no server; nothing is ever sent
+    // and every fetch fails at once as a transport failure (local values).
+    std::string serverUrl;
     std::string privacyPolicyUrl = "https://quorvane.example/privacy";
+    // For a host whose clock is stepped rather than the wall clock (headless
+    // runs): the start button's frame waits for the start fetch to end, so
+    // the server's latency decides nothing (no frames pass on the title, the
+    // game clock does not advance while the fetch is in flight). The window
+    // never waits: it shows the loading cover instead.
+    bool waitForStartFetch = false;
 };
 
 class BackendMaster : public Component {
@@ -29,7 +37,9 @@ public:
     Node* loadCanvas = nullptr;  // the title's loading cover
 
     // Shows the loading cover, fetches the player's own record and, answered
-    // or not, opens "Load". A second press while fetching does nothing.
+    // or not, opens "Load". A second press while fetching does nothing. With
+    // settings.waitForStartFetch the call returns only once the fetch ended
+    // (the HTTP client's own time limit ends every request).
     void PressStart();
     void PressPurapori();
     void PostMyData();
@@ -42,6 +52,7 @@ private:
     std::unique_ptr<ServerApi> api_;
     std::unique_ptr<BackendClient> client_;
     bool starting_ = false;
+    bool started_ = false;  // the start fetch has ended and "Load" was asked for
 };
 
 }  // namespace qv

@@ -42,6 +42,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace qv::protocol {
 
 // Raised whenever a request or response form changes meaning. The server sends
@@ -112,33 +114,9 @@ constexpr bool IsPracticeId(std::string_view id) { return id.substr(0, kPractice
 // U+007F..U+009F).
 constexpr long NameChars(std::string_view s) {
     long chars = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        unsigned cp = 0;
-        std::size_t len = 0;
-        if (b < 0x80) {
-            cp = b, len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F, len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F, len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07, len = 4;
-        } else {
-            return -1;
-        }
-        if (i + len > s.size()) return -1;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return -1;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return -1;
-        ++chars;
-        i += len;
+    for (std::size_t i = 0; i < s.size(); ++chars) {
+        const char32_t cp = utf8::Decode(s, i);
+        if (cp == utf8::kInvalid || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return -1;
     }
     return chars;
 }

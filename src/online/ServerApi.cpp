@@ -10,6 +10,24 @@ ServerApi::ServerApi(IHttpClient& http, std::string baseUrl) : http_(http), base
 
 std::string ServerApi::Url(std::string_view path) const { return base_ + std::string(path); }
 
+namespace {
+HttpResponse NoServer() {
+    HttpResponse res;
+    res.transportError = true;
+    res.error = "no server configured";
+    return res;
+}
+}  // namespace
+
+void ServerApi::Send(const std::string& url, const FormFields* form, HttpCallback done) {
+    if (!HasServer()) {
+        if (done) done(NoServer());
+        return;
+    }
+    if (form) http_.PostForm(url, *form, std::move(done));
+    else http_.Get(url, std::move(done));
+}
+
 RecordsReply ServerApi::ReadRecords(const HttpResponse& res) {
     RecordsReply r;
     if (res.transportError) {
@@ -60,28 +78,30 @@ FormFields ServerApi::UploadFields(const SeverUserData& d) {
 
 // Callbacks capture no `this`: an answer may arrive after the ServerApi is gone.
 void ServerApi::GetMyData(const std::string& uid, RecordsDone done) {
-    http_.Get(Url(protocol::kMyDataGet) + "?uid=" + UrlEncode(uid),
-              [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
+    Send(Url(protocol::kMyDataGet) + "?uid=" + UrlEncode(uid), nullptr,
+         [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
 }
 
 void ServerApi::PostUserData(const SeverUserData& record, PostDone done) {
-    http_.PostForm(Url(protocol::kUserDataPost), UploadFields(record), [done = std::move(done)](const HttpResponse& res) {
+    const FormFields fields = UploadFields(record);
+    Send(Url(protocol::kUserDataPost), &fields, [done = std::move(done)](const HttpResponse& res) {
         if (done) done(res);
     });
 }
 
 void ServerApi::GetTaisenData(int are, RecordsDone done) {
-    http_.Get(Url(protocol::kTaisenDataGet) + "?are=" + std::to_string(are),
-              [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
+    Send(Url(protocol::kTaisenDataGet) + "?are=" + std::to_string(are), nullptr,
+         [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
 }
 
 void ServerApi::GetRankingData(RecordsDone done) {
-    http_.Get(Url(protocol::kRankingDataGet), [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
+    Send(Url(protocol::kRankingDataGet), nullptr,
+         [done = std::move(done)](const HttpResponse& res) { done(ReadRecords(res)); });
 }
 
 void ServerApi::GetMyRanking(int are, RankDone done) {
-    http_.Get(Url(protocol::kMyRankingGet) + "?are=" + std::to_string(are),
-              [done = std::move(done)](const HttpResponse& res) { done(ReadRank(res)); });
+    Send(Url(protocol::kMyRankingGet) + "?are=" + std::to_string(are), nullptr,
+         [done = std::move(done)](const HttpResponse& res) { done(ReadRank(res)); });
 }
 
 void ServerApi::PostTaisenResult(const std::string& uid, int battle, int win, int lose, PostDone done) {
@@ -89,7 +109,7 @@ void ServerApi::PostTaisenResult(const std::string& uid, int battle, int win, in
                                {"battle", std::to_string(battle)},
                                {"win", std::to_string(win)},
                                {"lose", std::to_string(lose)}};
-    http_.PostForm(Url(protocol::kTaisenDataPost), fields, [done = std::move(done)](const HttpResponse& res) {
+    Send(Url(protocol::kTaisenDataPost), &fields, [done = std::move(done)](const HttpResponse& res) {
         if (done) done(res);
     });
 }

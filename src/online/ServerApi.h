@@ -42,9 +42,13 @@ public:
 
     // baseUrl: the server's origin, such as "https://game.example" (a trailing
     // "/" is dropped). `http` must outlive every request started here.
+    // An empty baseUrl names no server: no request is ever sent, and every
+    // call answers its callback at once, inside the call, as a transport
+    // failure (so play goes on with local values, as when offline).
     ServerApi(IHttpClient& http, std::string baseUrl);
 
     const std::string& BaseUrl() const { return base_; }
+    bool HasServer() const { return !base_.empty(); }
 
     // mydata_get: one's own record by user id, or an opponent's by alias.
     void GetMyData(const std::string& uid, RecordsDone done);
@@ -67,6 +71,8 @@ public:
 
 private:
     std::string Url(std::string_view path) const;
+    // A GET (form null) or a form POST; without a server, done(transport failure) at once.
+    void Send(const std::string& url, const FormFields* form, HttpCallback done);
     IHttpClient& http_;
     std::string base_;
 };

@@ -27,6 +27,10 @@ public:
     virtual void Present(Engine& engine) = 0;
     // Wall-clock seconds since the backend started.
     virtual double Now() = 0;
+    // True when Now() is stepped by the host (headless runs, tests) rather
+    // than read from the wall clock: a wait on the network then has no length
+    // in game time, and waits that decide what follows are held within a frame.
+    virtual bool SteppedClock() const { return false; }
     // Sleeps so that frames come at most targetFps per second.
     virtual void Pace(int targetFps) = 0;
 };

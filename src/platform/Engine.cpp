@@ -5,12 +5,14 @@
 
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 
 namespace qv {
 
 Engine::Engine(Services services, std::uint64_t seed)
-    : s_(services), routines_(&clock_.time), random_(seed), physics_(MakeBox2DPhysics()),
-      scenes_(std::make_unique<SceneManager>(*this)) {}
+    : s_(services), routines_(&clock_.time), random_(seed), scenes_(std::make_unique<SceneManager>(*this)) {
+    scenes_->sceneLoaded.Connect([this](const std::string&) { sceneLoaded_ = true; });
+}
 
 Engine::~Engine() { scenes_.reset(); }
 
@@ -33,6 +35,7 @@ void Engine::NodeGone(Node* n) {
 }
 
 void Engine::PushTouch(TouchPhase phase, Vec2 pos) { touchQueue_.push_back({phase, pos}); }
+void Engine::PushWheel(Vec2 pos, float notches) { wheelQueue_.push_back({pos, notches}); }
 void Engine::PushText(const std::string& utf8) { textQueue_.push_back(utf8); }
 void Engine::PushTextCommit() { commitQueued_ = true; }
 
@@ -45,25 +48,48 @@ std::vector<Node*> Engine::DrawList() const {
 }
 
 namespace {
-// parentWorld: the world transform of n's parent, carried down the walk.
-Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld) {
+bool TakesTouch(const Node& n) { return n.button || n.raycastTarget || n.input; }
+
+Component* WheelTaker(const Node& n) {
+    for (const auto& c : n.components())
+        if (c->TakesWheel()) return c.get();
+    return nullptr;
+}
+
+// The topmost node under p for which target(node) holds. parentWorld: the
+// world transform of n's parent, carried down the walk.
+template <class Target> Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld, const Target& target) {
     if (!n.active || n.IsDestroyed()) return nullptr;
     const Transform world = n.TransformUnder(parentWorld);
+    const Rect rect = n.RectOf(world);
+    if (n.clipChildren && !rect.Contains(p)) return nullptr;  // nothing of it is drawn there
     // Children draw over their parent, later siblings over earlier ones.
     for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
-        if (Node* hit = HitNode(**it, p, world)) return hit;
-    if ((n.button || n.raycastTarget || n.input) && n.RectOf(world).Contains(p)) return &n;
+        if (Node* hit = HitNode(**it, p, world, target)) return hit;
+    if (target(n) && rect.Contains(p)) return &n;
+    return nullptr;
+}
+
+template <class Target> Node* TopmostAt(const Engine& e, const Camera& camera, Vec2 pos, const Target& target) {
+    auto list = e.DrawList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const Vec2 p = (*it)->worldSpace ? camera.ScreenToWorld(pos) : pos;
+        const Node* up = (*it)->parent();
+        if (Node* hit = HitNode(**it, p, up ? up->WorldTransform() : Transform{}, target)) return hit;
+    }
     return nullptr;
 }
 }  // namespace
 
-Node* Engine::HitTest(Vec2 pos) const {
-    auto list = DrawList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const Vec2 p = (*it)->worldSpace ? camera_.ScreenToWorld(pos) : pos;
-        const Node* up = (*it)->parent();
-        if (Node* hit = HitNode(**it, p, up ? up->WorldTransform() : Transform{})) return hit;
-    }
+Node* Engine::HitTest(Vec2 pos) const { return TopmostAt(*this, camera_, pos, TakesTouch); }
+
+Component* Engine::WheelTarget(Vec2 pos) const {
+    // The topmost thing under the pointer that takes a touch or the wheel; a
+    // button in a list passes the wheel on to the list around it, a dialog's
+    // background over the list keeps it.
+    Node* n = TopmostAt(*this, camera_, pos, [](const Node& m) { return TakesTouch(m) || WheelTaker(m); });
+    for (; n; n = n->parent())
+        if (Component* c = WheelTaker(*n)) return c;
     return nullptr;
 }
 
@@ -125,19 +151,24 @@ void Engine::ProcessInput() {
         }
     }
     touchQueue_.clear();
+    // Each turn finds its taker when it is applied: an earlier one may have
+    // scrolled something else under the pointer.
+    auto wheels = std::move(wheelQueue_);
+    wheelQueue_.clear();
+    for (const auto& w : wheels)
+        if (Component* c = WheelTarget(w.pos)) c->OnWheel(w.notches);
     if (focusedInput_) {
         auto& in = *focusedInput_->input;
+        // maxLength counts code points, not bytes. The text is counted once and
+        // the count kept, so a long paste costs its length, not its square.
+        const auto limit = static_cast<size_t>(std::max(0, in.maxLength));
+        size_t points = utf8::Count(in.text);
         for (const auto& t : textQueue_) {
-            // maxLength counts code points, not bytes
-            for (size_t i = 0; i < t.size();) {
-                size_t len = 1;
-                const auto c = static_cast<unsigned char>(t[i]);
-                if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-                size_t points = 0;
-                for (unsigned char ch : in.text) points += (ch & 0xC0) != 0x80;
-                if (static_cast<int>(points) >= in.maxLength) break;
-                in.text.append(t, i, len);
-                i += len;
+            for (size_t i = 0; i < t.size() && points < limit;) {
+                const size_t at = i;
+                if (utf8::Decode(t, i) == utf8::kInvalid) continue;  // not text: dropped
+                in.text.append(t, at, i - at);
+                ++points;
             }
         }
         if (commitQueued_) {
@@ -175,7 +206,7 @@ void Engine::FixedSteps(float dt) {
     while (fixedAccumulator_ >= clock_.fixedDeltaTime && steps < 5) {
         fixedAccumulator_ -= clock_.fixedDeltaTime;
         ++steps;
-        physics_->Step(clock_.fixedDeltaTime);
+        s_.physics.Step(clock_.fixedDeltaTime);
         // A component destroyed or hidden during this frame is still allocated
         // (the sweep comes later); it just sits this step out.
         for (Component* c : active_)
@@ -204,6 +235,7 @@ void Engine::Frame(float dt, double realNow) {
         componentsDirty_ = false;
     }
     scenes_->ApplyPending();
+    if (frameEnd_) frameEnd_(std::exchange(sceneLoaded_, false));
 }
 
 void Engine::SetPaused(bool paused) {
@@ -212,12 +244,14 @@ void Engine::SetPaused(bool paused) {
     const auto snapshot = components_;
     for (Component* c : snapshot)
         if (c && !c->dead_) c->OnApplicationPause(paused);
+    if (paused && frameEnd_) frameEnd_(true);
 }
 
 void Engine::Quit() {
     const auto snapshot = components_;
     for (Component* c : snapshot)
         if (c && !c->dead_) c->OnApplicationQuit();
+    if (frameEnd_) frameEnd_(true);
 }
 
 }  // namespace qv

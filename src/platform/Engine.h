@@ -2,9 +2,11 @@
 // The engine: owns the node tree's scenes, the frame clock, routines, tweens,
 // input routing and the services the backend provides. One frame is
 // Frame(dt): input, component updates, physics steps, routines, tweens, HTTP
-// delivery, then the sweep of destroyed nodes and, between frames, scene loads.
-// Drawing is the backend's business and happens after Frame returns.
+// delivery, then the sweep of destroyed nodes and, between frames, scene
+// loads, and last the frame-end hook. Drawing is the backend's business and
+// happens after Frame returns.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,6 @@
 #include "platform/Device.h"
 #include "platform/Http.h"
 #include "platform/Input.h"
-#include "platform/Json.h"
 #include "platform/Node.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -35,7 +36,9 @@ struct FrameClock {
     std::uint64_t frameCount = 0;
 };
 
-// What a backend lends the engine. Every reference must outlive the engine.
+// What the engine's creator lends it: the backend's services and those the
+// composition root picks (store, HTTP, physics). Every reference must outlive
+// the engine. An engine without a field map can take a NullPhysics.
 struct Services {
     IResources& resources;
     IPreferenceStore& prefs;
@@ -44,6 +47,7 @@ struct Services {
     IDevice& device;
     IAdService& ads;
     IRewardedVideo& rewardedVideo;
+    IPhysics2D& physics;
 };
 
 class Engine {
@@ -58,7 +62,7 @@ public:
     RoutineRunner& routines() { return routines_; }
     TweenRunner& tweens() { return tweens_; }
     Random& random() { return random_; }
-    IPhysics2D& physics() { return *physics_; }
+    IPhysics2D& physics() { return s_.physics; }
     Camera& camera() { return camera_; }
     const TouchState& touch() const { return touch_; }
     IResources& resources() { return s_.resources; }
@@ -72,10 +76,27 @@ public:
     // Runs one frame of dt game seconds; realNow is the backend's wall clock.
     void Frame(float dt, double realNow);
 
+    // Called once at the end of every frame, after its scene loads, and right
+    // after the pause and quit broadcasts: the point where the game serves
+    // the saves that the frame's work asked for. `settle` is true after a
+    // pause, the quit and a frame that loaded a scene: what the hook hands on
+    // must then be durable before it returns (the process may be killed next,
+    // and a scene change ends what its rules saved for). Empty: nothing runs.
+    using FrameEndHook = std::function<void(bool settle)>;
+    void SetFrameEndHook(FrameEndHook hook) { frameEnd_ = std::move(hook); }
+
     // Input from the backend, in design pixels, applied at the start of the next frame.
     enum class TouchPhase { Down, Move, Up };
     void PushTouch(TouchPhase phase, Vec2 pos);
-    void PushText(const std::string& utf8);  // typed into the focused text input
+    // The mouse wheel turned by notches at pos: positive away from the user
+    // (the view moves up, towards the start of a list), as SDL counts them. It
+    // goes to the component that takes the wheel (Component::TakesWheel) on
+    // the topmost node under pos that takes a touch or the wheel, or on the
+    // nearest of that node's ancestors that has one; nothing when none does.
+    void PushWheel(Vec2 pos, float notches);
+    // Typed into the focused text input, up to its maxLength in characters;
+    // bytes that are not UTF-8 are dropped.
+    void PushText(const std::string& utf8);
     void PushTextCommit();                   // Enter: ends editing
 
     // Scripted press for tests and tools: a touch down and up at the node's centre,
@@ -84,6 +105,8 @@ public:
     bool Press(const std::string& path);
     // The node a touch at pos would press (topmost button or raycast target).
     Node* HitTest(Vec2 pos) const;
+    // The component a wheel turn at pos would go to (see PushWheel).
+    Component* WheelTarget(Vec2 pos) const;
 
     // Looks a node up by path in every loaded root ("Canvas/Footer/Button0").
     Node* Find(const std::string& path) const;
@@ -118,10 +141,14 @@ private:
     RoutineRunner routines_;
     TweenRunner tweens_;
     Random random_;
-    std::unique_ptr<IPhysics2D> physics_;
     Camera camera_;
     TouchState touch_;
+    struct WheelEvent {
+        Vec2 pos;
+        float notches;
+    };
     std::vector<TouchEvent> touchQueue_;
+    std::vector<WheelEvent> wheelQueue_;
     std::vector<std::string> textQueue_;
     bool commitQueued_ = false;
     Node* pressTarget_ = nullptr;
@@ -131,6 +158,8 @@ private:
     bool componentsDirty_ = false;
     double fixedAccumulator_ = 0;
     bool paused_ = false;
+    bool sceneLoaded_ = false;  // since the last frame end
+    FrameEndHook frameEnd_;
     std::unique_ptr<SceneManager> scenes_;  // last: its nodes are torn down first
 };
 

@@ -3,7 +3,6 @@
 // callback from Poll(), which the frame loop calls once per frame on the main
 // thread. Certificates are verified; there is no switch to turn that off.
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,11 +33,5 @@ public:
 // Percent-encodes for a query string or form body (RFC 3986 unreserved kept).
 std::string UrlEncode(const std::string& s);
 std::string EncodeForm(const FormFields& fields);
-
-// Builds the libcurl client (platform/net). Used by both backends: the headless
-// one points it at a real local server in end-to-end tests. A request that has
-// not finished after timeoutSeconds ends as a transport failure. extraCaFile
-// (PEM) is trusted beside the system's certificates, for a local HTTPS server.
-std::unique_ptr<IHttpClient> MakeCurlHttpClient(long timeoutSeconds = 10, std::string extraCaFile = {});
 
 }  // namespace qv

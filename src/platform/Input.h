@@ -1,7 +1,9 @@
 #pragma once
 // Touch input and the camera. The backends feed the first touch (the mouse on
 // the desktop) in design pixels; the engine routes presses to buttons by hit
-// test, topmost first.
+// test, topmost first. A desktop backend also feeds the mouse wheel
+// (Engine::PushWheel), which the engine routes to the scroll list under the
+// pointer; on a phone a list scrolls by dragging the touch.
 #include "platform/Math.h"
 
 namespace qv {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-namespace qv {
+#include "platform/JsonFwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace qv {
 
 // Parses text; logs and returns nullopt instead of throwing on malformed input.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);

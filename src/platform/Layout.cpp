@@ -1,5 +1,6 @@
 #include "platform/Layout.h"
 
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Resources.h"

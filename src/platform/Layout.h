@@ -14,7 +14,7 @@
 // Unknown keys are ignored; wrong types log and fall back to the defaults.
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/JsonFwd.h"
 
 namespace qv {
 

@@ -1,12 +1,19 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace qv {
 namespace {
 Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
+}
+// The preference store's writer thread logs too: one line at a time, and
+// never while the sink is being replaced.
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
 }
 const char* LevelName(LogLevel level) {
     switch (level) {
@@ -18,9 +25,13 @@ const char* LevelName(LogLevel level) {
 }
 }  // namespace
 
-void Log::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
+void Log::SetSink(Sink sink) {
+    std::lock_guard lock(SinkMutex());
+    CurrentSink() = std::move(sink);
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
+    std::lock_guard lock(SinkMutex());
     if (const auto& sink = CurrentSink()) {
         sink(level, line);
         return;

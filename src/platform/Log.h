@@ -1,6 +1,7 @@
 #pragma once
 // The debug log. Diagnostic lines only: nothing a player sees goes through here,
-// and no secret (user id, key, password) may ever be passed to it.
+// and no secret (user id, key, password) may ever be passed to it. Any thread
+// may write; lines never interleave. A sink must not write to the log itself.
 #include <fmt/format.h>
 
 #include <functional>

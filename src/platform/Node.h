@@ -79,6 +79,11 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // The mouse wheel: a component that takes it (TakesWheel, asked at each
+    // turn) gets the turns made over its node, unless something drawn over
+    // the node takes the touch there (see Engine::PushWheel).
+    virtual bool TakesWheel() const { return false; }
+    virtual void OnWheel(float /*notches*/) {}
 
 protected:
     Component() = default;
@@ -112,6 +117,9 @@ public:
     std::optional<ButtonWidget> button;
     std::optional<TextInputWidget> input;
     bool raycastTarget = false;  // catches touches without being a button (dimmed backgrounds)
+    // The node's rectangle clips its descendants: they are drawn only inside
+    // it and a touch outside it reaches none of them (scroll windows).
+    bool clipChildren = false;
 
     Engine& engine() const { return *engine_; }
     Node* parent() const { return parent_; }

@@ -3,7 +3,7 @@
 // and trigger-enter events carrying the other body's tag. Units are world units
 // (y up). Callbacks run inside Step(), after the solver, on the main thread.
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
 
 #include "platform/Math.h"
@@ -36,6 +36,28 @@ public:
     virtual void Clear() = 0;  // every body goes (a scene change)
 };
 
-std::unique_ptr<IPhysics2D> MakeBox2DPhysics();
+// Physics without contacts, for engines that have no field map (tests and
+// benchmarks of the bare engine): bodies stay where they are put and move by
+// their velocities; nothing collides, so no callback ever runs. The game
+// itself lends the engine the Box2D world (platform/box2d).
+class NullPhysics final : public IPhysics2D {
+public:
+    BodyId Create(const BodyDef& def) override;
+    void Destroy(BodyId id) override { bodies_.erase(id); }
+    void SetVelocity(BodyId id, Vec2 v) override;
+    void SetPosition(BodyId id, Vec2 p) override;
+    Vec2 Position(BodyId id) const override;
+    void OnContact(BodyId, ContactFn) override {}
+    void Step(float dt) override;
+    void Clear() override { bodies_.clear(); }
+
+private:
+    struct Body {
+        BodyDef::Type type;
+        Vec2 position, velocity;
+    };
+    std::map<BodyId, Body> bodies_;
+    BodyId lastId_ = 0;
+};
 
 }  // namespace qv

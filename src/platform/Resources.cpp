@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 
 namespace qv {
@@ -28,6 +29,7 @@ bool SafePath(const std::string& path) {
 }  // namespace
 
 FileResources::FileResources(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+FileResources::~FileResources() = default;
 
 fs::path FileResources::Find(const std::string& path, std::initializer_list<const char*> exts) const {
     if (!SafePath(path)) {
@@ -50,10 +52,9 @@ std::optional<std::string> FileResources::Text(const std::string& path) {
         Log::Warn("text resource missing: {}", path);
         return std::nullopt;
     }
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    auto text = ReadWholeFile(p);
+    if (!text) Log::Warn("text resource unreadable: {}", path);
+    return text;
 }
 
 bool SplitFramePath(const std::string& path, std::string& sheet, int& frame) {
@@ -76,10 +77,7 @@ const std::vector<Sprite>& FileResources::SheetFrames(const std::string& path) {
     if (grid.empty()) return frames;
     int w = 0, h = 0;
     const fs::path png = Find(path, {".png"});
-    std::ifstream in(grid, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto j = ParseJson(text.str(), path + ".sheet");
+    const auto j = ParseJson(ReadWholeFile(grid).value_or(""), path + ".sheet");
     auto count = [&j](const char* key) {
         if (!j || !j->is_object() || !j->contains(key) || !(*j)[key].is_number_integer()) return 0;
         return (*j)[key].get<int>();
@@ -147,10 +145,7 @@ const Json* FileResources::Template(const std::string& path) {
     if (p.empty()) {
         Log::Warn("template missing: {}", path);
     } else {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        if (auto j = ParseJson(s.str(), path)) parsed = std::make_unique<Json>(std::move(*j));
+        if (auto j = ParseJson(ReadWholeFile(p).value_or(""), path)) parsed = std::make_unique<Json>(std::move(*j));
     }
     const Json* result = parsed.get();
     templates_[path] = std::move(parsed);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/JsonFwd.h"
 
 namespace qv {
 
@@ -52,6 +52,7 @@ public:
 class FileResources final : public IResources {
 public:
     explicit FileResources(std::vector<std::filesystem::path> roots);
+    ~FileResources() override;  // where Json is a whole type
 
     std::optional<std::string> Text(const std::string& path) override;
     Sprite LoadSprite(const std::string& path) override;

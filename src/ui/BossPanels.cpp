@@ -114,7 +114,7 @@ void BossWinPanel::BossWinPanelInit(int bossNum, float t) {
     SetSprite(bossImage, boss);
     SetSprite(gekihaImage, Localize::LOCALIZE_NUMBER == kJapanese ? win0 : win1);
     SetText(gekihaTimeText, fmt::format("{:.2f}s", t));
-    sd.preStageStone += row->StoneAmount;
+    sd.preStageStone = SaturatingAdd(sd.preStageStone, row->StoneAmount);
     SetText(node().Find("Stones/StoneText"), fmt::format("+{}", row->StoneAmount));
 
     // The equipment roll: nine in ten wins, then a slot by falling odds.
@@ -130,7 +130,7 @@ void BossWinPanel::BossWinPanelInit(int bossNum, float t) {
         SetSprite(soubiRareFrame, RareFrameSprite(s->RareRate));
         SetText(getSoubiNameText, L(s->NameList));
         Show(getBG0, true);
-        Item(sd.soubiDataList, n).level += 1;
+        Item(sd.soubiDataList, n).level = SaturatingAdd(Item(sd.soubiDataList, n).level, 1);
     } else {
         Show(getBG0, false);
     }
@@ -139,7 +139,7 @@ void BossWinPanel::BossWinPanelInit(int bossNum, float t) {
     if (sd.isAreaBossKakeraEnabled != 0) {
         if (rnd.Range(0.0f, 100.0f) <= A(kAbilityKakeraDrop) + 3.0f) {
             SetSprite(kakeraImage, boss);
-            Item(sd.areaBossKakeraList, bossNum).kakera += 1;
+            Item(sd.areaBossKakeraList, bossNum).kakera = SaturatingAdd(Item(sd.areaBossKakeraList, bossNum).kakera, 1);
             kakera = true;
         }
     }

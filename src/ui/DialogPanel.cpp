@@ -48,7 +48,12 @@ void DialogPanel::OpenBossPanel(int bossNumber) {
 }
 
 void DialogPanel::OpenBossWinPanel(int bossNumber, float gekihaTime) {
-    if (bossWinPanel) bossWinPanel->BossWinPanelInit(bossNumber, gekihaTime);
+    if (!bossWinPanel) {
+        Opened(nullptr, "boss victory", 0);
+        return;
+    }
+    bossWinPanel->BossWinPanelInit(bossNumber, gekihaTime);
+    if (!Shown(&bossWinPanel->node())) return;  // a row that does not exist opens nothing
     Opened(bossWinPanel, "boss victory", 0.9f);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The six footer menus and their rows: hero and skills (0), friends (1),
-// equipment (2), boss fragments (3, a later part; an empty menu for now),
+// equipment (2), boss fragments (3: an empty menu whose tab stays disabled),
 // treasures (4) and items (5). Each Init rebuilds its rows from the record and
 // the growth state; row presses spend and end with FooterPanel::Koushin.
 #include <array>
@@ -71,6 +71,7 @@ public:
     Node* lockImage = nullptr;
     Node* noSkillImage = nullptr;
     Node* koukaCaption = nullptr;  // the label before the power; only for a learned skill
+    Node* useCaption = nullptr;    // the use button's word; hidden under the cool-down label
     int skillNum = 0;
     LocalizedText footerTopStringList1{"アンロック", "UNLOCK", "开锁", "잠금 해제"};
     LocalizedText footerTopStringList2{"最大レベル", "MAX", "MAX", "MAX"};
@@ -304,7 +305,7 @@ public:
     void OnDestroy() override;
 };
 
-// ---- menu 3: boss fragments (a later part) ----
+// ---- menu 3: boss fragments (empty; its tab stays disabled) ----
 
 class FooterMenu3 : public FooterMenuParent {
 public:

@@ -36,7 +36,9 @@ void NewBadgeRow::SetNewImage() {
     int* state = ShowBoolInt();
     FooterPanel* f = FooterPanel::s_footerPanel;
     if (!state || !f) return;
-    const bool onScreen = node().ActiveInHierarchy();
+    // On screen means the row's menu is open: the list hides rows scrolled
+    // out of its window, and those are still shown to the player.
+    const bool onScreen = FooterPanel::nowOpenMenuNumber == badgeMenu;
     if (*state == 0 && !onScreen) {
         f->ShowNewImage(badgeMenu, true);
     } else if (*state == 0) {

@@ -17,6 +17,9 @@ namespace qv {
 using namespace ui;
 using DC = DamageCalcMaster;
 
+static_assert(std::ranges::all_of(FooterMenu0::kLevelSteps, [](int s) { return s >= 1 && s <= SaveBounds::kLevelUpTaniMax; }),
+              "a loaded record would lose the chosen level step");
+
 namespace {
 Characters* Chars() {
     CommonCanvas* cc = Canvas();
@@ -140,7 +143,7 @@ void SkillContent::Init(int num) {
             Show(waitLabel, false);
             SetText(waitTimeText, "");
             SetText(levelText, Lv(level));
-            SetText(koukaText, General(s->skillPower));
+            SetText(koukaText, Rounded(s->skillPower));
             Show(koukaCaption, true);
             Show(lockImage, false);
             Show(noSkillImage, false);
@@ -154,6 +157,7 @@ void SkillContent::Init(int num) {
             SetText(useTimeText, "");
             SetText(waitTimeText, "");
             Show(waitLabel, false);
+            Show(useCaption, true);
             Show(lockImage, true);
             Show(noSkillImage, true);
         }
@@ -183,6 +187,8 @@ void SkillContent::Update(float) {
         shownTimer_ = -1;
         SetText(useTimeText, "");
     }
+    // The cool-down label stands where the button's word is: one at a time.
+    Show(useCaption, !s->isWaiting);
     if (s->isWaiting) {
         Show(waitLabel, true);
         SetButtonEnabled(useButton, false);

@@ -18,6 +18,8 @@ namespace qv {
 using namespace ui;
 using DC = DamageCalcMaster;
 
+static_assert(FriendStatusPanel::MAX_LEVEL <= SaveBounds::kKyokaLevelMax, "a loaded record would lose enhancement levels");
+
 namespace {
 // Menu units. A short list (two rows or fewer) keeps the window's height
 // (355 units in the layout).

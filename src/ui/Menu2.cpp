@@ -230,7 +230,7 @@ void SoubiStok::PressGetButton() {
     const int n = sd.soubiStokList.front();
     if (Tables().soubi.Find(n)) {
         ShowSoubiGet(engine(), n);
-        Item(sd.soubiDataList, n).level += 1;
+        Item(sd.soubiDataList, n).level = SaturatingAdd(Item(sd.soubiDataList, n).level, 1);
     } else {
         Log::Warn("the stock held {}, which is no equipment; dropped", n);
     }

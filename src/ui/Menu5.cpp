@@ -84,7 +84,7 @@ void FooterMenu5::GatyaButton() {
     if (!Spend(useAmountList[2])) return;
     PlayLongSE(0);
     ShowSoubiGet(engine(), n);
-    Item(Record().soubiDataList, n).level += 1;
+    Item(Record().soubiDataList, n).level = SaturatingAdd(Item(Record().soubiDataList, n).level, 1);
     Refresh();
 }
 

@@ -67,6 +67,7 @@ void BindSkillRow(SkillContent& r, Node& n, int num) {
     r.lockImage = Need(n, "Icon/LockImage");
     r.noSkillImage = Need(n, "Icon/NoSkillImage");
     r.koukaCaption = n.Find("KoukaCaption");
+    r.useCaption = n.Find("UseButton/Text");
     r.skillNum = num;
     SetButtonEnabled(r.useButton, false);
     SetSprite(n.Find("Icon"), fmt::format("UI/skill/{}", num));
@@ -283,9 +284,6 @@ void BelowCovers(Node& canvas, Node& node) {
 }
 
 void ExtendCanvas(Node& canvas) {
-    // The menus write their texts as they are built, which is before the
-    // root's own set-up picks the display language: pick it the same way first.
-    Localize::SetFromSystemLanguage(canvas.engine().device().SystemLanguage());
     CommonCanvas* cc = canvas.GetComponent<CommonCanvas>();
     Node& footerParent = cc && cc->footerRoot ? *cc->footerRoot : canvas;
     FooterPanel* footer = BuildFooterPanel(footerParent);
@@ -393,7 +391,7 @@ FooterPanel* BuildFooterPanel(Node& parent) {
     if (Node* n = menu("Menu2")) fp.menuList[2] = m2 = &BindMenu2(*n);
     if (Node* n = menu("Menu3")) {
         auto& m3 = n->AddComponent<FooterMenu3>();
-        m3.available = false;  // the fragments menu comes with its own part
+        m3.available = false;  // no fragments menu yet: its tab stays disabled
         fp.menuList[3] = &m3;
     }
     if (Node* n = menu("Menu4")) fp.menuList[4] = m4 = &BindMenu4(*n);

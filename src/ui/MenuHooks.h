@@ -1,8 +1,8 @@
 #pragma once
-// Calls from the menus into subsystems built after them (the field map and
-// PvP). Each is empty until its owner binds it; an empty hook means that part
-// is not there yet and the menus go on without it. Reset with every other
-// menu static when a game is created.
+// Calls from the menus into the layers above them (the field map and PvP).
+// Each is empty until its owner binds it; an empty hook means the owner is not
+// in this game and the menus go on without it. Reset with every other menu
+// static when a game is created.
 #include <functional>
 
 namespace qv {

@@ -10,11 +10,13 @@ namespace qv {
 namespace {
 // A drag shorter than this is a tap on a row, not a scroll.
 constexpr float kDragSlop = 12.0f;
+// Rounding room of the window tests, in design pixels.
+constexpr float kEdge = 0.5f;
 }  // namespace
 
 float ScrollList::MaxOffset() const {
     if (!content) return 0;
-    return std::max(0.0f, content->size.y - node().size.y);
+    return std::max(0.0f, rowsHeight_ - node().size.y);
 }
 
 void ScrollList::Uncull() {
@@ -30,7 +32,7 @@ void ScrollList::Relayout() {
     if (!content) return;
     Uncull();
     const int cols = std::max(1, columns);
-    float y = padTop, lineH = 0;
+    float y = padTop, lineH = 0, bottom = 0;
     int col = 0;
     for (const auto& child : content->children()) {
         Node& row = *child;
@@ -38,6 +40,7 @@ void ScrollList::Relayout() {
         const float stepX = cell.x > 0 ? cell.x : row.size.x;
         const float stepY = cell.y > 0 ? cell.y : row.size.y;
         row.pos = {padLeft + static_cast<float>(col) * stepX, y};
+        bottom = std::max(bottom, y + row.size.y);
         lineH = std::max(lineH, stepY);
         if (++col == cols) {
             col = 0;
@@ -47,18 +50,25 @@ void ScrollList::Relayout() {
     }
     if (col > 0) y += lineH;
     content->size.y = std::max(minHeight, y + padTop);
+    rowsHeight_ = bottom > 0 ? bottom + padTop : 0;
     Apply();
 }
 
 void ScrollList::ScrollTo(float offset) {
-    offset_ = std::clamp(offset, 0.0f, MaxOffset());
+    offset_ = offset;
     Apply();
 }
 
 bool ScrollList::InWindow(const Node& row) const {
     const float top = row.pos.y - offset_;
     const float bottom = top + row.size.y;
-    return top >= -0.5f && bottom <= node().size.y + 0.5f;
+    return top >= -kEdge && bottom <= node().size.y + kEdge;
+}
+
+bool ScrollList::Visible(const Node& row) const {
+    const float top = row.pos.y - offset_;
+    const float bottom = top + row.size.y;
+    return bottom > kEdge && top < node().size.y - kEdge;
 }
 
 void ScrollList::Reveal(const Node& row) {
@@ -70,23 +80,43 @@ void ScrollList::Reveal(const Node& row) {
 
 void ScrollList::Apply() {
     if (!content) return;
+    node().clipChildren = true;  // a row partly inside shows no more than that part
     Uncull();
     offset_ = std::clamp(offset_, 0.0f, MaxOffset());
     content->pos.y = -offset_;
     for (const auto& child : content->children()) {
         Node& row = *child;
-        if (!row.active || InWindow(row)) continue;
+        if (!row.active || Visible(row)) continue;
         row.active = false;
         culled_.push_back(&row);
     }
+    PlaceIndicator();
+}
+
+void ScrollList::PlaceIndicator() {
+    const float window = node().size.y, max = MaxOffset();
+    if (!indicator_) {
+        if (max <= 0) return;
+        indicator_ = &node().AddChild("ScrollIndicator");  // after the content: drawn over the rows
+        indicator_->image = ImageWidget{};
+        indicator_->image->color = kIndicatorColor;
+    }
+    indicator_->active = max > 0;
+    if (max <= 0) return;
+    const float length = std::min(window, std::max(kIndicatorMinLength, window * window / (window + max)));
+    indicator_->size = {kIndicatorWidth, length};
+    indicator_->pos = {node().size.x - kIndicatorWidth - kIndicatorInset, (window - length) * offset_ / max};
 }
 
 void ScrollList::Snap() {
     if (!content) return;
-    float best = 0, bestDist = 1e9f;
+    // The row tops, and the end: a list whose last row is shorter than the
+    // window's remainder still rests with that row wholly in view.
+    const float max = MaxOffset();
+    float best = max, bestDist = std::abs(max - offset_);
     for (const auto& child : content->children()) {
         if (!Shown(*child)) continue;
-        const float top = child->pos.y - padTop;
+        const float top = std::clamp(child->pos.y - padTop, 0.0f, max);
         const float d = std::abs(top - offset_);
         if (d < bestDist) {
             bestDist = d;
@@ -96,10 +126,17 @@ void ScrollList::Snap() {
     ScrollTo(best);
 }
 
+void ScrollList::OnWheel(float notches) {
+    if (dragging_) return;  // the finger holds the list
+    ScrollTo(offset_ - notches * wheelStep);
+}
+
 void ScrollList::Update(float) {
     const TouchState& t = engine().touch();
     if (t.began) {
-        dragging_ = node().WorldRect().Contains(t.position);
+        // The list takes the drag where it would take the wheel: inside its
+        // window, and not under something drawn over it (the level chooser, a dialog).
+        dragging_ = engine().WheelTarget(t.position) == this;
         dragStartY_ = t.position.y;
         dragStartOffset_ = offset_;
         moved_ = false;

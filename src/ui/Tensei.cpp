@@ -30,10 +30,10 @@ constexpr int kMaxGoldSteps = 100000;
 }  // namespace
 
 void TenseiDataReset(SaveData& sd, float abilityTotal25) {
-    sd.totalDragonStone += sd.preStageStone;
-    sd.stone += sd.preStageStone;
+    sd.totalDragonStone = SaturatingAdd(sd.totalDragonStone, sd.preStageStone);
+    sd.stone = SaturatingAdd(sd.stone, sd.preStageStone);
     sd.preStageStone = 0;
-    sd.preStageCount += 1;
+    sd.preStageCount = SaturatingAdd(sd.preStageCount, 1);
 
     DamageSet gold{0.0f, 100.0f};
     const int steps = std::isfinite(abilityTotal25) ? static_cast<int>(std::clamp(abilityTotal25, 0.0f, 1e9f)) : 0;

@@ -6,11 +6,8 @@
 
 #include "battle/CommonCanvas.h"
 #include "battle/Popups.h"
-#include "model/Ability.h"
 #include "model/Masters.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
-#include "services/SoundManager.h"
 
 namespace qv::ui {
 
@@ -26,23 +23,6 @@ Node* PopupParent() {
     CommonCanvas* cc = Canvas();
     if (!cc) return nullptr;
     return cc->dialogRoot ? cc->dialogRoot : &cc->node();
-}
-
-float A(int n) {
-    return n >= 0 && n < Ability::kCount ? Ability::totalAbilityList[static_cast<size_t>(n)] : 0.0f;
-}
-
-void PlaySE(int i) {
-    if (auto* s = SoundManager::Instance()) s->PlaySE(i);
-}
-void PlayLongSE(int i) {
-    if (auto* s = SoundManager::Instance()) s->PlayLongSE(i);
-}
-void PlayBGM(int i) {
-    if (auto* s = SoundManager::Instance()) s->PlayBGM(i);
-}
-void StopBGM() {
-    if (auto* s = SoundManager::Instance()) s->StopBGM();
 }
 
 void SetButtonEnabled(Node* n, bool on) {
@@ -76,27 +56,21 @@ void ShownInt::Set(Node* n, long long v, std::string_view before, std::string_vi
     n->text->content = fmt::format("{}{}{}", before, v, after);
 }
 
-Node* Need(Node& root, std::string_view path) {
-    Node* n = root.Find(path);
-    if (!n) Log::Warn("menu layout {} has no {}", root.name, path);
-    return n;
-}
-
-void Bind(Node& root, std::string_view path, std::function<void()> fn) {
-    Node* n = root.Find(path);
-    if (!n || !n->button) {
-        Log::Warn("menu layout {} has no button {}", root.name, path);
-        return;
-    }
-    n->button->onPress = std::move(fn);
-}
-
 std::string Lv(long long n) { return fmt::format("Lv.{}", n); }
 
 std::string General(float v) {
     if (!std::isfinite(v)) return "0";
     // %g with 7 digits is the general format of a 32-bit float.
     return fmt::format("{:.7g}", v);
+}
+
+std::string Rounded(float v) {
+    if (!std::isfinite(v)) return "0";
+    std::string s = fmt::format("{:.2f}", static_cast<double>(v));
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
 }
 
 std::string MinSec(float seconds) {

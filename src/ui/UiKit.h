@@ -1,13 +1,14 @@
 #pragma once
-// Small helpers of the menus and dialogs: reaching the battle root and the
-// record, null-safe widget writes, button binding by path, localized layout
-// texts and number formats. Every helper accepts a missing node and then does
-// nothing, so a layout without some element degrades instead of crashing.
+// Small helpers of the menus and dialogs: reaching the battle root, localized
+// layout texts and number formats, on top of the battle's kit (the record,
+// null-safe widget writes, button binding by path: battle/BattleUtil.h),
+// which is taken over here under ui:: as it is.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "battle/BattleUtil.h"
 #include "model/DamageSet.h"
 #include "model/Localize.h"
 #include "model/SaveData.h"
@@ -27,7 +28,25 @@ namespace ui {
 // on a grid half as fine as the 900-wide screen: one of its units is two pixels.
 inline constexpr float kUnit = 2.0f;
 
-inline SaveData& Record() { return SaveData::Instance(); }
+using battle::A;
+using battle::At;
+using battle::Bind;
+using battle::Item;
+using battle::Need;
+using battle::PlayBGM;
+using battle::PlayLongSE;
+using battle::PlaySE;
+using battle::Pressable;
+using battle::Record;
+using battle::SetColor;
+using battle::SetPressable;
+using battle::SetSprite;
+using battle::SetText;
+using battle::Show;
+using battle::Shown;
+using battle::StopBGM;
+using battle::TextOf;
+
 // The battle root, or nullptr before it exists.
 CommonCanvas* Canvas();
 // The tables of the battle root; empty tables before it exists.
@@ -35,47 +54,6 @@ const MasterTables& Tables();
 // Where popups of the battle interface go (the root's dialog layer, else the root's node).
 Node* PopupParent();
 
-// Entry i of a per-item list, made fresh when a damaged record lacks it.
-template <class R> R& Item(ItemList<R>& list, int i) {
-    const auto n = static_cast<size_t>(i < 0 ? 0 : i);
-    if (n >= list.size()) list.resize(n + 1);
-    if (!list[n]) list[n].emplace();
-    return *list[n];
-}
-inline int& At(std::vector<int>& list, int i) {
-    const auto n = static_cast<size_t>(i < 0 ? 0 : i);
-    if (n >= list.size()) list.resize(n + 1, 0);
-    return list[n];
-}
-// Ability total n (0 outside the table).
-float A(int n);
-
-void PlaySE(int i);
-void PlayLongSE(int i);
-void PlayBGM(int i);
-void StopBGM();
-
-inline void Show(Node* n, bool on) {
-    if (n) n->active = on;
-}
-inline bool Shown(const Node* n) { return n && n->active; }
-inline void SetText(Node* n, std::string_view s) {
-    if (n && n->text && n->text->content != s) n->text->content.assign(s.data(), s.size());
-}
-inline const std::string& TextOf(const Node* n) {
-    static const std::string empty;
-    return n && n->text ? n->text->content : empty;
-}
-inline void SetSprite(Node* n, std::string_view path) {
-    if (n && n->image && n->image->sprite != path) n->image->sprite.assign(path.data(), path.size());
-}
-inline void SetColor(Node* n, Color c) {
-    if (n && n->image) n->image->color = c;
-}
-inline void SetPressable(Node* n, bool on) {
-    if (n && n->button) n->button->pressable = on;
-}
-inline bool Pressable(const Node* n) { return n && n->button && n->button->pressable; }
 // A big number on a text node, formatted again only when it changed (the menus
 // refresh after every defeat; most of their numbers stay the same).
 struct ShownNumber {
@@ -96,15 +74,14 @@ struct ShownInt {
 // (kept in the node's tag, which interface nodes do not otherwise use) after.
 void SetButtonEnabled(Node* n, bool on);
 
-// The child at path under root, logged when missing.
-Node* Need(Node& root, std::string_view path);
-// Binds the press of the button at path under root; logs a missing button.
-void Bind(Node& root, std::string_view path, std::function<void()> fn);
-
 // "Lv." + n and friends: small formats that every menu writes.
 std::string Lv(long long n);
 // A 32-bit float in general format: at most 7 significant digits, no trailing zeros.
 std::string General(float v);
+// A value rounded to two decimals, without trailing zeros ("5.3", "12",
+// "0.25"). For values that grow by repeated float additions, whose general
+// format shows the sum's binary error (5.300001 for 5.3).
+std::string Rounded(float v);
 // Seconds left as "MM:SS" (whole seconds, truncated).
 std::string MinSec(float seconds);
 // One decimal and "s" ("12.3s").

@@ -1,6 +1,8 @@
 // Boots the whole game on the headless backend.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "GameDriver.h"
 #include "online/BackendMaster.h"
 
@@ -48,6 +50,63 @@ TEST(TitleScenario, AnsweredStartFetchSetsTheGameClockFromTheServer) {
     EXPECT_TRUE(e.scenes().IsLoaded("Load"));
     EXPECT_TRUE(BackendMaster::Instance()->client().isServerDataGot);
     EXPECT_EQ(GameClock::nowtime, 1766000000);
+}
+
+TEST(TitleScenario, WhileTheServerIsSilentTheCoverShowsTheTitleAndATurningSpinner) {
+    // The window does not wait inside a frame: a server that never answers
+    // leaves the player on the loading cover, which must read as loading.
+    class Silent final : public IHttpClient {
+    public:
+        void Get(const std::string&, HttpCallback) override { ++asked; }
+        void PostForm(const std::string&, const FormFields&, HttpCallback) override { ++asked; }
+        void Poll() override {}
+        size_t InFlight() const override { return static_cast<size_t>(asked); }
+        int asked = 0;
+    } silent;
+    const auto dir = std::filesystem::temp_directory_path() / ("qv-game-silent-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        HeadlessBackend backend;
+        GameConfig config;
+        config.dataDir = dir;
+        config.language = "ko";
+        config.serverUrl = "http://game.test";
+        config.waitForStartFetch = false;
+        Game game(config, backend, silent);
+        game.Boot();
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                backend.now += test::kDt;
+                game.Step(test::kDt);
+            }
+        };
+        Engine& e = game.engine();
+        frames(1);
+        ASSERT_TRUE(e.Press("TitleCanvas/StartButton"));
+        frames(1);
+        EXPECT_EQ(silent.asked, 1);
+        Node* cover = e.Find("TitleCanvas/LoadCanvas");
+        ASSERT_TRUE(cover && cover->ActiveInHierarchy());
+        EXPECT_EQ(e.Find("TitleCanvas/LoadCanvas/TitleText")->text->content, "Quorvane");
+        EXPECT_EQ(e.Find("TitleCanvas/LoadCanvas/Text")->text->content, "로딩 중...");
+        Node* spinner = e.Find("TitleCanvas/LoadCanvas/Spinner");
+        ASSERT_TRUE(spinner && spinner->image);
+        std::set<std::string> seen;
+        std::string last = spinner->image->sprite;
+        int changes = 0;
+        for (int i = 0; i < 48 * 2; ++i) {
+            frames(1);
+            seen.insert(spinner->image->sprite);
+            changes += spinner->image->sprite != last;
+            last = spinner->image->sprite;
+        }
+        EXPECT_EQ(seen.size(), 8u) << "every frame of the ring shows";
+        EXPECT_GE(changes, 16) << "it keeps turning";
+        EXPECT_EQ(e.HitTest(e.Find("TitleCanvas/StartButton")->WorldRect().Center()), cover)
+            << "the cover takes the touches meant for the title";
+        EXPECT_FALSE(e.scenes().IsLoaded("Load"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TitleScenario, PrivacyPanelOpensAndCloses) {

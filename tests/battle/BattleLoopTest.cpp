@@ -162,6 +162,37 @@ TEST(Stages, ResumingAtABossIndexStartsJustBeforeTheBoss) {
     EXPECT_EQ(p.maxD, DC::CalcBairitu(DC::CalcBairitu(Grown(*p.enemyMaster, 17), p.enemyMaster->BossRate), -0.0f));
 }
 
+TEST(Stages, ABossWhoseTimeRunsOutSaysTimeUpForAMoment) {
+    // Proves the loss's feedback: when the clock of a stage boss runs out,
+    // "Time up!" shows over the opponent as it leaves and goes again after
+    // kTimeUpSeconds, while the next opponent is already there; giving up with
+    // the button is no timeout and shows nothing.
+    BattleGame g("timeup");
+    g.save().stageNumberList[0] = 28;
+    g.EnterBattle();
+    const std::string timeUp = "BattleCanvas/MainPanel/TimeUp";
+    EXPECT_FALSE(g.Active(timeUp));
+    g.StrongHero();
+    g.Tap();
+    ASSERT_TRUE(g.StepUntil([] { return MainPanel::isBossBattle && MainPanel::isTapEnable; }));
+    g.characters().HeroInit();  // weak again: the boss survives
+    ASSERT_TRUE(g.StepUntil([] { return !MainPanel::isBossBattle; }, 11));
+    EXPECT_TRUE(g.Active(timeUp));
+    EXPECT_EQ(g.Text(timeUp + "/Text"), "Time up!");
+    g.Seconds(MainPanel::kTimeUpSeconds - 0.2f);
+    EXPECT_TRUE(g.Active(timeUp));
+    g.Seconds(0.3f);
+    EXPECT_FALSE(g.Active(timeUp));
+
+    ASSERT_TRUE(g.StepUntil([] { return MainPanel::isTapEnable; }));
+    ASSERT_TRUE(g.engine().Press("BattleCanvas/Header/BossBattleButton"));
+    ASSERT_TRUE(g.StepUntil([] { return MainPanel::isBossBattle && MainPanel::isTapEnable; }));
+    ASSERT_TRUE(g.engine().Press("BattleCanvas/Header/BossLoseButton"));
+    g.Frames(2);
+    EXPECT_FALSE(MainPanel::isBossBattle);
+    EXPECT_FALSE(g.Active(timeUp));
+}
+
 TEST(Stages, ALostStageBossWaitsForATryAndComesBackAsStrongAsBefore) {
     // Proves the stage-boss loss and retry: the 10 s run only while taps act;
     // the loss leaves the index one lower with the try button shown; defeats

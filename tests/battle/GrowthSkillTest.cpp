@@ -1,6 +1,7 @@
 // Hero and friend growth, friend attacks and the six skills, in a running battle.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "BattleFixture.h"
@@ -278,6 +279,33 @@ TEST(Skills, GoldSkillPaysOnEveryTapAndAWaitCutBeyondTheWaitEndsIt) {
     EXPECT_FALSE(sm.goldUpEffect->active);
     g.Frames(1);
     EXPECT_FALSE(sm.skillList[1].isWaiting);
+}
+
+TEST(DamagedRecord, GrowthStopsAtTheLevelCapAndCountersSaturate) {
+    // A level of 2^31 - 1 would run the growth loop that many times at every
+    // start; it grows as far as the cap. Counters at the top of the int range
+    // stay there instead of turning negative.
+    BattleGame g("damagedrecord");
+    g.EnterBattle();
+    Characters& c = g.characters();
+    SaveData& sd = g.save();
+    FriendMaster& f = g.cc().friendMasterTable.All()[0];
+    sd.friendDataList[0]->friendLevel = SaveBounds::kLevelMax;
+    sd.heroLevel = SaveBounds::kLevelMax;
+    c.Init();
+    const DamageSet friendAtCap = f.damageSet, heroAtCap = c.heroDamageSet;
+    sd.friendDataList[0]->friendLevel = INT_MAX;
+    sd.heroLevel = INT_MAX;
+    c.Init();
+    EXPECT_EQ(f.damageSet, friendAtCap);
+    EXPECT_EQ(c.heroDamageSet, heroAtCap);
+
+    sd.totalTapCount = INT_MAX;
+    sd.crystal = INT_MAX - 2;
+    sd.tapCount = sd.crystalGetCount;  // the next tap pays the crystal gift
+    ASSERT_TRUE(g.Tap());
+    EXPECT_EQ(sd.totalTapCount, INT_MAX);
+    EXPECT_EQ(sd.crystal, INT_MAX);
 }
 
 }  // namespace

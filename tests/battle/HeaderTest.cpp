@@ -224,6 +224,16 @@ TEST(HeaderDisplay, TextsAndTheMapNameFont) {
     EXPECT_FLOAT_EQ(h.enemyHpBar->image->fillAmount, 0.25f);
     h.SetTimeBar(0.5f, 4.256f);
     EXPECT_EQ(g.Text("BattleCanvas/Header/TimeBG/TimeText"), "4.26");
+    // The seconds carry their unit right after them, read as one text "4.26s":
+    // the number ends where the "s" begins, whatever its width.
+    const Node* seconds = g.engine().Find("BattleCanvas/Header/TimeBG/TimeText");
+    const Node* unit = g.engine().Find("BattleCanvas/Header/TimeBG/TimeUnitText");
+    ASSERT_TRUE(seconds && unit && unit->text);
+    EXPECT_EQ(unit->text->content, "s");
+    EXPECT_TRUE(unit->active);
+    EXPECT_EQ(seconds->text->align, TextWidget::Align::Right);
+    EXPECT_EQ(unit->text->align, TextWidget::Align::Left);
+    EXPECT_NEAR(unit->WorldRect().x, seconds->WorldRect().x + seconds->WorldRect().w, 6.0f);
     EXPECT_FALSE(h.mapNameUsesDefaultFont);
     CommonCanvas::LOCALIZE_NUMBER = 3;
     h.SetMapNameText("x");

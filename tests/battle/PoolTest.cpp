@@ -5,6 +5,13 @@
 #include "BattleFixture.h"
 #include "battle/FriendImage.h"
 #include "battle/Pools.h"
+#include "platform/Json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -151,6 +158,100 @@ TEST(FriendImageTest, ShownOnlyWhenHiredAndSwitchedOn) {
     EXPECT_FALSE(fi.node().active);
     const int ranks[][2] = {{0, 0}, {19, 0}, {20, 1}, {49, 1}, {50, 2}, {99, 2}, {100, 3}};
     for (const auto& r : ranks) EXPECT_EQ(FriendImage::FrameRank(r[0]), r[1]) << r[0];
+}
+
+// The glyphs of the numbers now shown by the panel's pools of that name.
+std::vector<Rect> LiveNumbers(BattleGame& g, std::initializer_list<const char*> pools) {
+    std::vector<Rect> out;
+    for (const char* name : pools)
+        for (const auto& c : g.engine().Find(std::string("BattleCanvas/MainPanel/") + name)->children())
+            if (auto* t = c->GetComponent<DamageTextObject>(); t && c->active) out.push_back(t->TextRect());
+    return out;
+}
+
+bool OnScreen(const Rect& r) { return r.x >= 0 && r.y >= 0 && r.x + r.w <= kDesignWidth && r.y + r.h <= kDesignHeight; }
+
+// The first pair of rectangles that share area, as "i/j", or "" when none do.
+std::string FirstOverlap(const std::vector<Rect>& rs) {
+    for (size_t i = 0; i < rs.size(); ++i)
+        for (size_t j = i + 1; j < rs.size(); ++j)
+            if (Overlap(rs[i], rs[j])) return std::to_string(i) + "/" + std::to_string(j);
+    return "";
+}
+
+TEST(FloatingNumbers, FriendHitTextsStayOnScreenAndClearOfTheirNeighbours) {
+    // Proves the strip's layout: every portrait's hit text lies on screen
+    // (the first column's is not cut at the left edge), and the texts of
+    // portraits that stand side by side, which are wider than a portrait,
+    // are on different lines; texts on one line keep apart.
+    BattleGame g("hittexts");
+    g.EnterBattle();
+    std::vector<std::pair<Rect, std::string>> boxes;
+    for (const auto& cell : g.panel().friendBG->children()) {
+        Node* box = cell->Find("DamageTextObject");
+        ASSERT_NE(box, nullptr);
+        const Rect r = box->WorldRect();
+        EXPECT_TRUE(OnScreen(r)) << cell->name << " at " << r.x << ".." << r.x + r.w;
+        for (const auto& [other, name] : boxes)
+            EXPECT_FALSE(Overlap(r, other)) << cell->name << " and " << name;
+        boxes.push_back({r, cell->name});
+    }
+    EXPECT_EQ(boxes.size(), g.cc().friendMasterTable.Size());
+}
+
+TEST(FloatingNumbers, TapNumbersTakeTurnsBesideTheOpponentAndNeverPileUp) {
+    // Proves where tap numbers go: at six taps a second, every number shown
+    // stays on screen, clear of the opponent's middle (its face), and clear of
+    // every other number still rising.
+    BattleGame g("tapnumbers");
+    g.EnterBattle();
+    MainPanel& p = g.panel();
+    p.d = p.maxD = DamageSet(30, 1);  // the opponent outlives the taps
+    g.characters().heroDamageSet = DamageSet(0, 123.45f);
+    const float face = p.enemyImage->WorldRect().Center().x;
+    size_t most = 0;
+    for (int tap = 0; tap < 18; ++tap) {
+        ASSERT_TRUE(g.Tap());
+        for (int f = 0; f < 8; ++f) {
+            const std::vector<Rect> shown = LiveNumbers(g, {"DamageTextPool", "CriticalDamageTextPool"});
+            most = std::max(most, shown.size());
+            for (const Rect& r : shown) {
+                EXPECT_TRUE(OnScreen(r)) << "tap " << tap;
+                EXPECT_TRUE(r.x + r.w < face || r.x > face) << "tap " << tap << " covers the face";
+            }
+            EXPECT_EQ(FirstOverlap(shown), "") << "tap " << tap << ", frame " << f;
+            if (f < 7) g.Frames(1);
+        }
+    }
+    EXPECT_GE(most, 4u);  // several were up at once
+}
+
+TEST(FloatingNumbers, FriendNumbersMakeRoomForEachOtherAndForTapNumbers) {
+    // Proves the friend numbers' placement: several hits in one frame, drawn
+    // at random in the same spread, end up apart, on screen, within the
+    // spread, and out of the columns that tap numbers are rising through.
+    BattleGame g("friendnumbers");
+    g.EnterBattle();
+    MainPanel& p = g.panel();
+    p.d = p.maxD = DamageSet(30, 1);
+    g.characters().heroDamageSet = DamageSet(0, 5.0f);
+    ASSERT_TRUE(g.Tap());
+    ASSERT_TRUE(g.Tap());
+    const Vec2 anchor{450, 630};
+    for (int i = 0; i < 6; ++i) p.ShowFriendDamageText(anchor, "253.14 M", p.damageColor);
+    const std::vector<Rect> taps = LiveNumbers(g, {"DamageTextPool"});
+    const std::vector<Rect> friends = LiveNumbers(g, {"FriendDamageTextPool"});
+    ASSERT_EQ(taps.size(), 2u);
+    ASSERT_EQ(friends.size(), 6u);
+    EXPECT_EQ(FirstOverlap(friends), "");
+    for (const Rect& f : friends) {
+        EXPECT_TRUE(OnScreen(f));
+        const Vec2 c = f.Center();
+        EXPECT_LE(std::abs(c.x - anchor.x), 220.0f);
+        EXPECT_LE(c.y, anchor.y + 0.5f);
+        EXPECT_GE(c.y, anchor.y - 180.5f);
+        for (const Rect& t : taps) EXPECT_TRUE(f.x >= t.x + t.w || f.x + f.w <= t.x) << "in a tap number's column";
+    }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         TaniCase{2, 100.0f, "100 M"},       // whole values have no point
         TaniCase{1, 1.1f, "1.1 K"},         // no float noise ("1.1000000238...")
         TaniCase{2, 0.0015f, "2 K"},        // below 1: x1000, one step down, whole
+        TaniCase{4, 0.0005f, "1 T"},        // the x1000 in double: the float 0.0005 lies above half
         TaniCase{0, 123456.7f, "123457 "},  // an unnormalised mantissa keeps all its digits
         TaniCase{18282, 1.5f, "1.5 e18282"},  // past zzz: exponent in thousands
         TaniCase{-3, 5, "5 "}));            // a damaged negative exponent shows no suffix

@@ -15,7 +15,7 @@
 #include "model/SaveData.h"
 #include "online/BackendClient.h"
 #include "online/Protocol.h"
-#include "platform/Http.h"
+#include "platform/net/CurlHttpClient.h"
 
 namespace qv::test {
 namespace {

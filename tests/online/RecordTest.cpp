@@ -1,6 +1,7 @@
 // The client's records and rules that need no server.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "model/SaveData.h"
@@ -8,6 +9,8 @@
 #include "online/PasswordGenerator.h"
 #include "online/ServerApi.h"
 #include "online/SeverUserData.h"
+#include "Wire.h"
+#include "platform/headless/Headless.h"
 
 namespace qv {
 namespace {
@@ -126,6 +129,28 @@ TEST(Upload, FieldsComeFromTheSavedRecord) {
     EXPECT_EQ(BackendClient::MakeUpload(s, 0).kakera, "0");
 }
 
+TEST(Upload, ABoundedRecordIsOneTheServerAccepts) {
+    // Every count at either end of the int range, every index out of its
+    // table: once loaded (bounded), the record's upload passes the server's
+    // own checks instead of being refused with no word to the player.
+    for (const char* boss : {"-9", "150", "2147483647"}) {
+        const std::string text =
+            std::string(R"({"userId":"abcdefghijkl","heroName":"Ann","heroAvatarNumber":2147483647,)"
+                        R"("preStageCount":-2147483648,"mugenStageMax":-1,"totalTapCount":-5,)"
+                        R"("crystal":-2147483648,"pvpResultList":[-1,-2,-3],"bossKakeraList":[{"kakera":-4}],)"
+                        R"("areaBossKakeraList":[{"kakera":-4}],"stageNumberList":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,-8],)"
+                        R"("setBossNumber":)") +
+            boss + "}";
+        auto s = SaveData::FromStoredText(text, nullptr);
+        ASSERT_TRUE(s);
+        s->BoundLoaded();
+        std::map<std::string, std::string> form;
+        for (const auto& [k, v] : ServerApi::UploadFields(BackendClient::MakeUpload(*s, 1))) form[k] = v;
+        const auto parsed = server::ParseUpload(form);
+        EXPECT_TRUE(parsed.upload) << boss << ": " << parsed.error;
+    }
+}
+
 TEST(Upload, NamesAreCutToWhatTheServerTakes) {
     EXPECT_EQ(ClampName("HERO"), "HERO");
     EXPECT_EQ(ClampName(std::string(40, 'x')), std::string(32, 'x'));
@@ -152,6 +177,50 @@ TEST(FightPost, AddsThisFightToTheCountsRead) {
     EXPECT_EQ(BackendClient::MakeFightPost(blank, 1)->battle, 1) << "absent counts are 0";
     blank.win = "x";
     EXPECT_FALSE(BackendClient::MakeFightPost(blank, 1));
+}
+
+TEST(NoServer, AnEmptyAddressSendsNothingAndEveryCallFailsAtOnce) {
+    // A run that names no server (the headless default): nothing goes out,
+    // and each routine takes its transport-failure path inside the call, so
+    // the start fetch opens the battle at once with local values.
+    class Store final : public IPreferenceStore {
+    public:
+        std::optional<std::string> GetString(const std::string& k) override {
+            auto it = v.find(k);
+            return it == v.end() ? std::nullopt : std::optional(it->second);
+        }
+        void SetString(const std::string& k, std::string value) override { v[k] = std::move(value); }
+        void DeleteKey(const std::string& k) override { v.erase(k); }
+        bool Flush() override { return true; }
+        std::map<std::string, std::string> v;
+    } store;
+    SaveData::Bind(&store);
+    BackendClient::EnsureUserId();
+
+    FakeHttpClient http([](const FakeHttpClient::Request&) {
+        HttpResponse r;
+        r.status = 200;
+        r.body = R"([{"uid":"abcdefghijkl","nowtime":1766000000}])";
+        return r;
+    });
+    ServerApi api(http, "");
+    EXPECT_FALSE(api.HasServer());
+    BackendClient client(api);
+    int opened = 0, status = -1, ranked = 0;
+    client.StartFetch(1234567, [&] { ++opened; });
+    EXPECT_EQ(opened, 1) << "answered inside the call";
+    EXPECT_FALSE(client.isServerDataGot);
+    EXPECT_EQ(client.userData.nowtime, 1234567);
+    EXPECT_EQ(SaveData::Instance().oldPlayTime, 1234567);
+    client.PostMyData(1);
+    client.GetTaisenData([&](int s) { status = s; });
+    EXPECT_EQ(status, kTaisenFailed);
+    client.GetMyJyuni([&] { ++ranked; });
+    client.PostTaisenAiteResult("abcdefghijkl", 0);
+    http.Poll();
+    EXPECT_EQ(ranked, 0);
+    EXPECT_TRUE(http.Requests().empty()) << http.Requests().front().url;
+    SaveData::ResetStatics();
 }
 
 }  // namespace

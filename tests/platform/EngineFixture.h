@@ -16,7 +16,7 @@ struct EngineFixture {
                                                             ("qv-engine-test-" + std::to_string(::getpid())))
         : resources(std::move(roots)), prefs(std::move(prefsDir)),
           engine(Services{resources, prefs, backend.audioImpl, http, backend.deviceImpl, backend.adsImpl,
-                          backend.adsImpl},
+                          backend.adsImpl, physics},
                  7) {}
 
     // Steps n frames of dt game seconds.
@@ -31,6 +31,7 @@ struct EngineFixture {
     FakeHttpClient http;
     FileResources resources;
     FilePreferenceStore prefs;
+    NullPhysics physics;
     Engine engine;
 };
 

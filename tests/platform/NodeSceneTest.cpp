@@ -1,9 +1,10 @@
-// The node tree, layouts, hit testing and scene changes.
+// The node tree, layouts, hit testing, the wheel and scene changes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/Layout.h"
@@ -101,6 +102,46 @@ TEST(Node, PressesGoToTheTopmostTargetOnly) {
     f.engine.PushTouch(Engine::TouchPhase::Up, {10, 10});
     f.Step();
     EXPECT_EQ(ok, 2);
+}
+
+TEST(Node, AClippingWindowAndTheWheel) {
+    // A window that clips a button running past its bottom edge, and a
+    // component on the window that takes the wheel while `takes` says so.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    Node& window = root.AddChild("Window");
+    window.pos = {100, 100};
+    window.size = {400, 300};
+    window.clipChildren = true;
+    Node& button = window.AddChild("Row").AddChild("Button");
+    button.pos = {0, 250};
+    button.size = {200, 100};  // 350..450 on screen: the window ends at 400
+    button.button = ButtonWidget{};
+    struct Wheel : Component {
+        bool takes = true;
+        std::vector<float> turns;
+        bool TakesWheel() const override { return takes; }
+        void OnWheel(float notches) override { turns.push_back(notches); }
+    };
+    auto& wheel = window.AddComponent<Wheel>();
+
+    EXPECT_EQ(f.engine.HitTest({150, 390}), &button);
+    EXPECT_EQ(f.engine.HitTest({150, 410}), nullptr) << "the clipped part";
+    // Over the button or over the window's empty part the turn goes to the window.
+    f.engine.PushWheel({150, 390}, -1);
+    f.engine.PushWheel({450, 150}, 0.5f);
+    f.engine.PushWheel({150, 410}, 2);  // under the window
+    f.Step();
+    EXPECT_EQ(wheel.turns, (std::vector<float>{-1, 0.5f}));
+    // A cover over the window keeps the wheel, and a window that takes none passes it by.
+    Node& cover = root.AddChild("Cover");
+    cover.size = {900, 1600};
+    cover.raycastTarget = true;
+    EXPECT_EQ(f.engine.WheelTarget({450, 150}), nullptr);
+    cover.SetActive(false);
+    EXPECT_EQ(f.engine.WheelTarget({450, 150}), &wheel);
+    wheel.takes = false;
+    EXPECT_EQ(f.engine.WheelTarget({450, 150}), nullptr);
 }
 
 TEST(Node, DestroyIsDeferredToTheEndOfTheFrame) {

@@ -1,16 +1,24 @@
-// The preference store: round trips, bad keys, and the atomic replace under a
-// writer that is killed at arbitrary moments.
+// The preference store: round trips, bad keys, which texts may become the
+// backup and how it is made, private file modes, the writer thread (latest
+// text wins, failures retried), and the atomic replace under a writer that is
+// killed at arbitrary moments, on the caller's thread and on its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include "platform/Log.h"
 #include "platform/Prefs.h"
 
 namespace qv {
@@ -29,6 +37,70 @@ std::string Slurp(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+void Spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::set<std::string> FilesStartingWith(const fs::path& dir, const std::string& prefix) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.insert(e.path().filename().string());
+    return out;
+}
+
+unsigned ModeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777u) : 0u;
+}
+
+struct stat StatOf(const fs::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+// Warnings and errors logged while it lives; the writer thread logs too.
+class Errors {
+public:
+    Errors() {
+        Log::SetSink([this](LogLevel level, std::string_view line) {
+            std::lock_guard lock(mu_);
+            if (level != LogLevel::Info) lines_.emplace_back(line);
+        });
+    }
+    ~Errors() { Log::SetSink({}); }
+    std::size_t Count() {
+        std::lock_guard lock(mu_);
+        return lines_.size();
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<std::string> lines_;
+};
+
+// Holds the writer thread inside its next write until Open().
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock lock(mu_);
+        entered_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return open_; });
+    }
+    void AwaitEntered() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [this] { return entered_; });
+    }
+    void Open() {
+        std::lock_guard lock(mu_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool entered_ = false, open_ = false;
+};
 
 TEST(Prefs, RoundTripBackupAndDelete) {
     fs::path dir = FreshDir("rt");
@@ -51,6 +123,190 @@ TEST(Prefs, RoundTripBackupAndDelete) {
     EXPECT_FALSE(FilePreferenceStore(dir).GetString("SaveData"));
 }
 
+TEST(Prefs, OnlyAKnownGoodTextBecomesTheBackupAndNoOtherIsLost) {
+    // The backup holds the good text "{\"a\":1}". Then the main file holds
+    // something: a text the reader vouched for goes to the backup; any other
+    // (an empty file, a record nobody loaded) is kept aside and the backup
+    // stays the good one.
+    struct Case {
+        const char* name;
+        std::string onDisk;
+        bool vouched;
+    };
+    const Case cases[] = {
+        {"vouched", "{\"a\":2}", true},
+        {"empty", "", false},
+        {"blank", " \n", false},
+        {"unchecked", "{}", false},
+        {"foreign", "{\"a\":99,\"who\":\"else\"}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = FreshDir(std::string("good-") + c.name);
+        {
+            FilePreferenceStore s(dir);
+            s.SetString("SaveData", "{\"a\":1}");
+            ASSERT_TRUE(s.Flush());
+        }
+        Spit(dir / "SaveData.json.bak", "{\"a\":1}");
+        Spit(dir / "SaveData.json", c.onDisk);
+        FilePreferenceStore s(dir);
+        ASSERT_EQ(s.GetString("SaveData"), c.onDisk);
+        if (c.vouched) s.MarkGood("SaveData", c.onDisk);
+        s.SetString("SaveData", "{\"a\":3}");
+        ASSERT_TRUE(s.Flush());
+        EXPECT_EQ(Slurp(dir / "SaveData.json"), "{\"a\":3}");
+        const auto kept = FilesStartingWith(dir, "SaveData.json.unknown-");
+        if (c.vouched) {
+            EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), c.onDisk);
+            EXPECT_TRUE(kept.empty());
+        } else {
+            EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "{\"a\":1}");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(Slurp(dir / *kept.begin()), c.onDisk);
+        }
+        // What this store wrote is good from then on.
+        s.SetString("SaveData", "{\"a\":4}");
+        ASSERT_TRUE(s.Flush());
+        EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "{\"a\":3}");
+        fs::remove_all(dir);
+    }
+}
+
+TEST(Prefs, EveryFileWrittenIsPrivate) {
+    // The record holds the player's credential: the main file, its backup and
+    // a kept-aside copy are readable by the user alone, even when a temp file
+    // of an older build (mode 0644) is still lying there.
+    fs::path dir = FreshDir("mode");
+    FilePreferenceStore s(dir);
+    Spit(dir / "SaveData.json.tmp", "stale");
+    ::chmod((dir / "SaveData.json.tmp").c_str(), 0644);
+    s.SetString("SaveData", "{\"a\":1}");
+    ASSERT_TRUE(s.Flush());
+    s.SetString("SaveData", "{\"a\":2}");
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(ModeOf(dir / "SaveData.json"), 0600u);
+    EXPECT_EQ(ModeOf(dir / "SaveData.json.bak"), 0600u);
+    ASSERT_TRUE(FilePreferenceStore::WriteDurably(dir / "other", "x"));
+    EXPECT_EQ(ModeOf(dir / "other"), 0600u);
+    ::chmod((dir / "other").c_str(), 0644);
+    const std::string kept = FilePreferenceStore::KeepAside(dir / "other", "corrupt");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(ModeOf(dir / kept), 0600u);
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, TheBackupIsTheOldFileLinkedNeverSharedWithTheMainAndACopyWhereLinksFail) {
+    // Replacing "b" by "c" makes the file that held "b" the backup: the same
+    // bytes on disk, not a second write of them. Once the replace is done the
+    // backup shares nothing with the main file (a tool that rewrites the main
+    // file in place must not damage the backup with it). Where the link
+    // cannot be made the backup is a copy.
+    fs::path dir = FreshDir("link");
+    FilePreferenceStore s(dir);
+    s.SetString("SaveData", "a");
+    ASSERT_TRUE(s.Flush());
+    s.SetString("SaveData", "b");
+    ASSERT_TRUE(s.Flush());
+    const ino_t heldB = StatOf(dir / "SaveData.json").st_ino;
+    s.SetString("SaveData", "c");
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(StatOf(dir / "SaveData.json.bak").st_ino, heldB);
+    EXPECT_EQ(StatOf(dir / "SaveData.json.bak").st_nlink, 1u);
+    EXPECT_EQ(StatOf(dir / "SaveData.json").st_nlink, 1u);
+    EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "b");
+    EXPECT_FALSE(fs::exists(dir / "SaveData.json.bak.link.tmp"));
+
+    // A name the link cannot take (a folder that is not empty).
+    fs::create_directories(dir / "SaveData.json.bak.link.tmp" / "x");
+    s.SetString("SaveData", "d");
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "d");
+    EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "c");
+    EXPECT_EQ(ModeOf(dir / "SaveData.json.bak"), 0600u);
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, TheWriterThreadWritesTheLatestTextAndFlushWaitsForIt) {
+    // While the writer is busy with "t0", forty more texts are handed over:
+    // only the last of them is written after it. Flush returns with that text
+    // on disk; the store's end writes what is still queued.
+    fs::path dir = FreshDir("writer");
+    std::vector<std::string> written;  // by the writer thread, read once it has settled
+    {
+        FilePreferenceStore s(dir, StoreWrites::OnWriterThread);
+        Gate gate;
+        const auto caller = std::this_thread::get_id();
+        std::mutex mu;
+        s.beforeWrite = [&](const std::string&) {
+            bool first;
+            {
+                std::lock_guard lock(mu);
+                written.push_back(std::this_thread::get_id() == caller ? "caller" : "writer");
+                first = written.size() == 1;
+            }
+            if (first) gate.Wait();
+        };
+        s.SetString("SaveData", "t0");
+        s.FlushSoon();
+        gate.AwaitEntered();
+        for (int i = 1; i <= 40; ++i) {
+            s.SetString("SaveData", "t" + std::to_string(i));
+            s.FlushSoon();
+        }
+        EXPECT_EQ(s.GetString("SaveData"), "t40");  // readers see the newest text at once
+        EXPECT_FALSE(fs::exists(dir / "SaveData.json"));
+        gate.Open();
+        EXPECT_TRUE(s.Flush());
+        EXPECT_EQ(Slurp(dir / "SaveData.json"), "t40");
+        EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "t0");
+        {
+            std::lock_guard lock(mu);
+            EXPECT_EQ(written.size(), 2u);
+            EXPECT_EQ(written[0], "writer");
+        }
+        s.beforeWrite = nullptr;
+        s.SetString("SaveData", "last");
+        s.FlushSoon();
+    }
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "last");
+    EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "t40");
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, AFailedWriteOnTheWriterIsLoggedKeptAndRetriedByTheNextFlush) {
+    // The temp file's name is taken by a folder: every write fails until it
+    // goes. Nothing handed over is lost, the old text stays in place, and the
+    // next request of either kind writes the latest text.
+    fs::path dir = FreshDir("retry");
+    Errors errors;
+    FilePreferenceStore s(dir, StoreWrites::OnWriterThread);
+    s.SetString("SaveData", "good");
+    ASSERT_TRUE(s.Flush());
+    const fs::path blocker = dir / "SaveData.json.tmp";
+    fs::create_directories(blocker / "x");
+
+    s.SetString("SaveData", "newer");
+    s.FlushSoon();
+    EXPECT_FALSE(s.Flush()) << "the retry fails as long as the cause is there";
+    EXPECT_GE(errors.Count(), 1u);
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "good");
+
+    fs::remove_all(blocker);
+    s.FlushSoon();  // nothing new: the failed text alone is retried
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "newer");
+    EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "good");
+
+    // A delete goes through the writer the same way.
+    s.DeleteKey("SaveData");
+    s.FlushSoon();
+    EXPECT_TRUE(s.Flush());
+    EXPECT_FALSE(fs::exists(dir / "SaveData.json"));
+    EXPECT_FALSE(fs::exists(dir / "SaveData.json.bak"));
+    fs::remove_all(dir);
+}
+
 TEST(Prefs, KeysCannotNameAPathOutsideTheFolder) {
     fs::path dir = FreshDir("keys");
     FilePreferenceStore s(dir);
@@ -60,12 +316,18 @@ TEST(Prefs, KeysCannotNameAPathOutsideTheFolder) {
     }
     s.Flush();
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.json"));
+    fs::remove_all(dir);
 }
 
-TEST(Prefs, KilledWriterLeavesOldOrNewNeverAMix) {
+class KilledWriter : public ::testing::TestWithParam<StoreWrites> {};
+
+TEST_P(KilledWriter, LeavesOldOrNewNeverAMix) {
     // A child keeps replacing the file with ever larger texts, each one
-    // self-describing; we kill it at random moments and read back.
-    fs::path dir = FreshDir("kill");
+    // self-describing; we kill it at random moments and read back. On the
+    // writer thread the child hands texts over far faster than they are
+    // written, as a frame loop does.
+    const StoreWrites writes = GetParam();
+    fs::path dir = FreshDir(writes == StoreWrites::OnCaller ? "kill-caller" : "kill-thread");
     fs::create_directories(dir);
     const fs::path file = dir / "SaveData.json";
     auto textOf = [](int gen) { return "gen=" + std::to_string(gen) + ";" + std::string(2000 + gen * 37, 'a' + gen % 26); };
@@ -82,13 +344,21 @@ TEST(Prefs, KilledWriterLeavesOldOrNewNeverAMix) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // One complete replace first, so every round moves the file on; then
-            // keep replacing until killed.
+            // A store as the game uses it: the reader vouches for the text it
+            // found, then one complete replace, so every round moves the file
+            // on; then keep replacing until killed.
+            FilePreferenceStore store(dir, writes);
+            int found = -1;
+            if (auto t = store.GetString("SaveData"); t && valid(*t, found)) store.MarkGood("SaveData", *t);
             int gen = lastSeen + 1;
-            if (!FilePreferenceStore::AtomicReplace(file, textOf(gen))) ::_exit(3);
+            store.SetString("SaveData", textOf(gen));
+            if (!store.Flush()) ::_exit(3);
             if (::write(ready[1], "x", 1) != 1) ::_exit(4);
-            for (++gen;; ++gen)
-                if (!FilePreferenceStore::AtomicReplace(file, textOf(gen))) ::_exit(3);
+            for (++gen;; ++gen) {
+                store.SetString("SaveData", textOf(gen));
+                if (writes == StoreWrites::OnWriterThread) store.FlushSoon();
+                else if (!store.Flush()) ::_exit(3);
+            }
         }
         ::close(ready[1]);
         char c;
@@ -109,7 +379,15 @@ TEST(Prefs, KilledWriterLeavesOldOrNewNeverAMix) {
         lastSeen = gen;
     }
     EXPECT_GE(lastSeen, 39);  // every round replaced the file at least once
+    // Every text replaced was one the store knew good: nothing was kept aside.
+    EXPECT_TRUE(FilesStartingWith(dir, "SaveData.json.unknown-").empty());
+    fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Store, KilledWriter, ::testing::Values(StoreWrites::OnCaller, StoreWrites::OnWriterThread),
+                         [](const auto& info) {
+                             return std::string(info.param == StoreWrites::OnCaller ? "OnCaller" : "OnWriterThread");
+                         });
 
 }  // namespace
 }  // namespace qv

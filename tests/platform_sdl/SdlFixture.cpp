@@ -60,7 +60,7 @@ void SdlFixture::Boot(int w, int h) {
     backend = SdlBackend::Create(o);
     ASSERT_NE(backend, nullptr);
     engine = std::make_unique<Engine>(Services{*resources, *prefs, backend->audio(), http, backend->device(),
-                                               backend->ads(), backend->rewardedVideo()},
+                                               backend->ads(), backend->rewardedVideo(), physics},
                                       7);
     canvas_ = nullptr;
 }

@@ -51,6 +51,7 @@ protected:
     std::unique_ptr<FileResources> resources;
     std::unique_ptr<FilePreferenceStore> prefs;
     FakeHttpClient http;
+    NullPhysics physics;
     std::unique_ptr<SdlBackend> backend;
     std::unique_ptr<Engine> engine;
     std::filesystem::path outDir;

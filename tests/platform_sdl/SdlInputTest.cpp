@@ -1,7 +1,8 @@
-// SDL events as the engine's touch, typed text and lifecycle.
+// SDL events as the engine's touch, wheel, typed text and lifecycle.
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "SdlFixture.h"
 
@@ -30,6 +31,17 @@ void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
 void Click(int x, int y, Uint32 which = 0) {
     Mouse(SDL_MOUSEBUTTONDOWN, x, y, which);
     Mouse(SDL_MOUSEBUTTONUP, x, y, which);
+}
+void Wheel(float notches, int x, int y, Uint32 which = 0, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    e.wheel.direction = direction;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    Push(e);
 }
 void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_Event e{};
@@ -114,6 +126,22 @@ TEST_F(SdlInput, MouseAndFirstFingerPressThroughTheLetterbox) {
     Step();
     EXPECT_FALSE(engine->touch().down);
     EXPECT_EQ(presses, 2);
+}
+
+TEST_F(SdlInput, TheWheelTurnsWhatIsUnderThePointer) {
+    struct Taker : Component {
+        std::vector<float> turns;
+        bool TakesWheel() const override { return true; }
+        void OnWheel(float notches) override { turns.push_back(notches); }
+    };
+    auto& taker = engine->Find("Canvas/Button")->AddComponent<Taker>();
+    Wheel(1, 300, 50);  // design (150, 100): over the button
+    Wheel(0.5f, 300, 50);  // a touchpad's part of a notch
+    Wheel(2, 300, 50, 0, SDL_MOUSEWHEEL_FLIPPED);  // the wheel's direction is flipped: the other way
+    Wheel(1, 300, 50, SDL_TOUCH_MOUSEID);  // a touch's copy
+    Wheel(1, 300, 350);  // design (150, 700): beside the button
+    Step();
+    EXPECT_EQ(taker.turns, (std::vector<float>{1, 0.5f, -2}));
 }
 
 TEST_F(SdlInput, TypingGoesToTheFocusedInputOnly) {

@@ -156,6 +156,36 @@ TEST_F(SdlRender, TextOutlineAndButtonLabel) {
     EXPECT_GT(typed.Count(0, 1200, 450, 100, IsWhite), 100);
 }
 
+TEST_F(SdlRender, AClippingNodeKeepsItsDescendantsInside) {
+    Boot();
+    Node& c = Canvas();
+    Flat(c, "Background", {0, 0}, {900, 1600}, {20, 30, 60, 255});
+    Node& window = Add(c, "Window", {100, 100}, {400, 300});  // 100..500 x 100..400
+    window.clipChildren = true;
+    Flat(window, "Row", {-50, 250}, {300, 200}, {255, 0, 0, 255});  // spills out left and below
+    Node& inner = Add(window, "Inner", {200, 0}, {400, 100});       // runs past the window's right edge
+    inner.clipChildren = true;
+    Flat(inner, "Wide", {0, 0}, {600, 200}, {0, 255, 0, 255});
+    Flat(c, "After", {0, 1000}, {900, 100}, {0, 0, 255, 255});  // drawn after the window: no clip left over
+
+    Png png(Capture("clip.png"));
+    ASSERT_TRUE(png.ok());
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgba expect;
+    } probes[] = {
+        {"the row inside the window", 150, 375, {255, 0, 0, 255}},
+        {"the row left of the window", 70, 375, kBackground},
+        {"the row below the window", 150, 420, kBackground},
+        {"inside both clips", 400, 150, {0, 255, 0, 255}},
+        {"inside the inner clip, past the window", 520, 150, kBackground},
+        {"inside the window, below the inner clip", 400, 250, kBackground},
+        {"a later node", 880, 1050, {0, 0, 255, 255}},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(png.At(p.x, p.y), p.expect) << p.what;
+}
+
 TEST_F(SdlRender, WorldSpaceFollowsTheCameraWithYUp) {
     Boot();
     engine->camera().position = {100, 100};

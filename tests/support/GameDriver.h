@@ -15,7 +15,7 @@
 #include "app/Game.h"
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 #include "battle/MainPanel.h"
 #include "battle/SkillMaster.h"
 #include "model/SaveData.h"
@@ -35,6 +35,7 @@ public:
         config.dataDir =
             std::filesystem::temp_directory_path() / (prefix + name + "-" + std::to_string(::getpid()));
         if (!keep_) std::filesystem::remove_all(config.dataDir);
+        config.serverUrl = "http://game.test";  // answered by `http` below
         Create(kServerTime);
     }
     GameDriver(const GameDriver&) = delete;

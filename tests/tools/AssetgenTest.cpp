@@ -1,7 +1,7 @@
 // The generator's contract with the game: the promised files exist, sheets
-// and nine-slices have the documented geometry, opponents are symmetric,
-// sounds never clip and music loops without a seam, and the same seed gives
-// the same bytes whatever the order of work.
+// and nine-slices have the documented geometry, opponents are symmetric and
+// each has its own outline, sounds never clip and music loops without a
+// seam, and the same seed gives the same bytes whatever the order of work.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,9 @@
 #include "Catalog.h"
 #include "Core.h"
 #include "Icons.h"
+#include "Species.h"
 #include "Tables.h"
+#include "Themes.h"
 
 namespace fs = std::filesystem;
 using namespace qv::assetgen;
@@ -72,6 +74,7 @@ std::vector<std::string> PromisedPictures() {
     add(Numbered("UI/rareframe/", 0, 3));
     add(Numbered("UI/skill/", 0, 5));
     add(Numbered("UI/menu/", 0, 5));
+    add(Numbered("UI/spinner/", 0, 7));
     add(Numbered("Effect/tap/", 0, 5));
     add(Numbered("Effect/critical/", 0, 5));
     add(Numbered("Effect/gold/", 0, 5));
@@ -214,6 +217,41 @@ TEST(AssetgenOutput, OpponentsAreMirrorSymmetric) {
     }
 }
 
+// Opponents are told apart by their outline first: two whose opaque pixels
+// mostly coincide are one creature in two colours, however different the
+// colours. The rare grades are one creature in three finishes and stay out.
+TEST(AssetgenOutput, EveryOpponentHasItsOwnOutline) {
+    std::vector<std::string> paths;
+    for (int m = 0; m < 20; ++m)
+        for (int k = 0; k < 8; ++k) {
+            std::string p = "Enemy/" + std::to_string(m) + "/" + std::to_string(k);
+            if (fs::is_regular_file(kGenerated / (p + ".png"))) paths.push_back(p);
+        }
+    for (auto& p : Numbered("Boss/", 0, 19)) paths.push_back(p);
+    for (auto& p : Numbered("AreaBoss/", 0, 23)) paths.push_back(p);
+    // Opaque pixels on a 96 x 96 grid (every fourth pixel of the 384 picture):
+    // glows, auras and ground shadows are translucent and do not count.
+    constexpr int kGrid = 96;
+    std::vector<std::vector<bool>> masks;
+    for (const std::string& p : paths) {
+        Image img = ReadPng(p);
+        ASSERT_EQ(img.W(), 384) << p;
+        std::vector<bool> m(kGrid * kGrid);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) m[size_t(y * kGrid + x)] = img.Get(x * 4 + 2, y * 4 + 2).a >= 200;
+        masks.push_back(std::move(m));
+    }
+    // Share of the two outlines' union that both cover; recoloured copies
+    // of one body score above 0.9, different creatures stay below 0.85.
+    for (size_t i = 0; i < masks.size(); ++i)
+        for (size_t j = i + 1; j < masks.size(); ++j) {
+            int both = 0, either = 0;
+            for (size_t q = 0; q < masks[i].size(); ++q) both += masks[i][q] && masks[j][q], either += masks[i][q] || masks[j][q];
+            double overlap = either ? double(both) / either : 1.0;
+            EXPECT_LT(overlap, 0.85) << paths[i] << " and " << paths[j] << " have nearly the same outline";
+        }
+}
+
 TEST(AssetgenOutput, NineSliceMiddlesRepeatExactly) {
     // path, slice width in pixels, as the README gives them.
     const std::vector<std::pair<std::string, int>> slices = {
@@ -331,4 +369,45 @@ TEST(AssetgenTables, PicturesFollowRowNamesAndTheGamesParsing) {
     EXPECT_EQ(CellInt(rows[1], "Missing", 7), 7);
     EXPECT_TRUE(LoadTable((dir / "none").string(), "soubi_table").empty());
     fs::remove_all(dir);
+}
+
+TEST(AssetgenTables, NamesSayWhatAnOpponentIs) {
+    // The noun nearest the end names the creature, a longer key wins a tie,
+    // and the other words add parts.
+    struct Case {
+        const char* name;
+        Family family;
+        int form;
+        Crest crest;
+        Wings wings;
+        uint32_t extras;
+    };
+    const Case cases[] = {
+        {"Bramble Boar", Family::Beast, form::beast::Boar, Crest::Spikes, Wings::None, kTusks},
+        {"Bog Lantern Toad", Family::Slime, form::slime::Toad, Crest::None, Wings::None, kLantern},
+        {"Abyssal Maw", Family::Eye, form::eye::Maw, Crest::None, Wings::Membrane, 0},
+        {"Magma Maw", Family::Eye, form::eye::Maw, Crest::Flames, Wings::None, 0},
+        {"Hermit Crab", Family::Crab, form::crab::Hermit, Crest::None, Wings::None, 0},
+        {"Barnacle Admiral", Family::Crab, form::crab::Crab, Crest::None, Wings::None, kHat},
+        {"Twin Shadow King", Family::Armor, form::armor::King, Crest::None, Wings::None, kTwoHeads},
+    };
+    for (const Case& c : cases) {
+        Species sp;
+        ASSERT_TRUE(SpeciesFromName(c.name, sp)) << c.name;
+        EXPECT_EQ(sp.family, c.family) << c.name;
+        EXPECT_EQ(sp.plan.form, c.form) << c.name;
+        EXPECT_EQ(sp.plan.crest, c.crest) << c.name;
+        EXPECT_EQ(sp.plan.wings, c.wings) << c.name;
+        EXPECT_EQ(sp.plan.extras, c.extras) << c.name;
+    }
+    Species none;
+    EXPECT_FALSE(SpeciesFromName("Mystery", none));
+    // A theme naming an unknown kind would silently draw a slime instead.
+    for (int t = 0; t < kMapCount; ++t) {
+        const Theme& theme = ThemeAt(t);
+        std::vector<const char*> names = theme.kinds;
+        names.insert(names.end(), theme.more.begin(), theme.more.end());
+        names.push_back(theme.boss);
+        for (const char* n : names) EXPECT_TRUE(SpeciesFromName(n, none)) << theme.key << ": " << n;
+    }
 }

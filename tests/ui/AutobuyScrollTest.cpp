@@ -1,4 +1,6 @@
-// The scripted player through the menus, and scrolling a list by drag.
+// The scripted player through the menus, and the menus' scroll lists.
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
@@ -54,6 +56,74 @@ TEST(ScrollList, DragScrollsSnapsAndPressesNothing) {
     EXPECT_FALSE(g.Active(Menu(1) + "/List/Content/Row0"));
     EXPECT_TRUE(g.Active(Menu(1) + "/List/Content/Row2"));
     EXPECT_TRUE(g.ShownInList(1, "Row0"));
+}
+
+// The lowest bottom of the rows that show, in the window's space.
+float RowsBottom(const ScrollList& list) {
+    float bottom = 0;
+    for (const auto& row : list.content->children())
+        if (row->active) bottom = std::max(bottom, row->pos.y + row->size.y - list.Offset());
+    return bottom;
+}
+
+TEST(ScrollList, EveryListShowsItsPartRowsAndEndsAtItsLastRow) {
+    MenuGame g("scroll-ends");
+    g.Enter();
+    // Enough rows for every list to run past its window.
+    for (int i = 0; i < 12; ++i) g.save().friendDataList[static_cast<size_t>(i)]->friendLevel = 1;
+    for (int i = 0; i < 12; ++i) g.save().soubiDataList[static_cast<size_t>(i)]->level = 1;
+    for (int i = 0; i < 6; ++i) g.save().hihouDataList[static_cast<size_t>(i)]->level = 1;
+    g.characters().Init();
+    g.Refresh();
+    for (int menu : {0, 1, 2, 4}) {
+        g.OpenMenu(menu);
+        ScrollList& list = g.List(menu);
+        const Node& window = list.node();
+        const float h = window.size.y;
+        ASSERT_GT(list.MaxOffset(), 0) << "menu " << menu;
+        // At the top a row runs across the window's bottom edge and shows, clipped: no empty band.
+        EXPECT_GT(RowsBottom(list), h) << "menu " << menu;
+        const Node* bar = list.Indicator();
+        ASSERT_NE(bar, nullptr) << "menu " << menu;
+        EXPECT_TRUE(bar->active) << "menu " << menu;
+        EXPECT_EQ(bar->pos.y, 0) << "menu " << menu;
+        EXPECT_FLOAT_EQ(bar->size.y, h * h / list.RowsHeight()) << "menu " << menu;
+        EXPECT_LE(bar->size.x, 8) << "menu " << menu << ": a thin bar";
+        EXPECT_FLOAT_EQ(bar->pos.x + bar->size.x + ScrollList::kIndicatorInset, window.size.x) << "menu " << menu;
+
+        g.Wheel(window.WorldRect().Center(), -1, 40);
+        EXPECT_FLOAT_EQ(list.Offset(), list.MaxOffset()) << "menu " << menu;
+        EXPECT_FLOAT_EQ(h - RowsBottom(list), list.padTop) << "menu " << menu << ": the last row ends the list";
+        EXPECT_FLOAT_EQ(bar->pos.y + bar->size.y, h) << "menu " << menu << ": the bar stands at the end";
+        g.Wheel(window.WorldRect().Center(), 2);
+        EXPECT_FLOAT_EQ(list.Offset(), list.MaxOffset() - 2 * list.wheelStep) << "menu " << menu;
+        EXPECT_GT(bar->pos.y, 0) << "menu " << menu;
+        EXPECT_LT(bar->pos.y + bar->size.y, h) << "menu " << menu;
+    }
+}
+
+TEST(ScrollList, ThePartOfARowClippedAwayTakesNoTouch) {
+    MenuGame g("scroll-clip");
+    g.Enter();
+    for (int i = 0; i < 6; ++i) g.save().friendDataList[static_cast<size_t>(i)]->friendLevel = 1;
+    g.characters().Init();
+    g.OpenMenu(1);
+    ScrollList& list = g.List(1);
+    ASSERT_EQ(list.Offset(), 0);
+    // Row 3 (518 to 680 in a 636 window) runs across the bottom edge, its purchase button too.
+    const std::string row = Menu(1) + "/List/Content/Row3";
+    ASSERT_TRUE(g.Active(row));
+    EXPECT_FALSE(list.InWindow(*g.engine().Find(row)));
+    Node* button = g.engine().Find(row + "/LevelUpButton");
+    const Rect b = button->WorldRect(), w = list.node().WorldRect();
+    ASSERT_LT(b.y, w.y + w.h);
+    ASSERT_GT(b.y + b.h, w.y + w.h + 10);
+    const Vec2 shown{b.Center().x, w.y + w.h - 10}, clipped{b.Center().x, w.y + w.h + 10};
+    EXPECT_EQ(g.engine().HitTest(shown), button);
+    EXPECT_NE(g.engine().HitTest(clipped), button);
+    // The wheel under the window goes to the footer bar, not to the list.
+    EXPECT_EQ(g.engine().WheelTarget(clipped), nullptr);
+    EXPECT_EQ(g.engine().WheelTarget(shown), &list);
 }
 
 }  // namespace

@@ -136,5 +136,20 @@ TEST(Dialogs, BossCardHitPointsAndButtons) {
     EXPECT_EQ(g.engine().Find("BattleCanvas/BossStatusPrefab"), nullptr);
 }
 
+TEST(Dialogs, ABossRowThatDoesNotExistOpensNothing) {
+    // Neither the boss dialog nor the victory dialog dims the screen for a
+    // boss the table does not have.
+    MenuGame g("dialog-no-row");
+    g.Enter();
+    const int missing = static_cast<int>(g.cc().bossMasterTable.All().size()) + 5;
+    g.dialogs().OpenBossPanel(missing);
+    g.Frames(1);
+    EXPECT_FALSE(g.Active(kDialogs));
+    g.dialogs().OpenBossWinPanel(missing, 12.0f);
+    g.Frames(1);
+    EXPECT_FALSE(g.Active(kDialogs));
+    EXPECT_FALSE(g.Active(kWin));
+}
+
 }  // namespace
 }  // namespace qv::test

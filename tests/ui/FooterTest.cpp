@@ -82,7 +82,7 @@ TEST(Footer, TabsPanelAndCaptions) {
     EXPECT_EQ(g.engine().Find(kMenus)->scale, (Vec2{1, 1}));
 }
 
-TEST(Footer, FragmentsMenuWaitsForItsPart) {
+TEST(Footer, FragmentsTabStaysDisabledWhenSwitchingTabs) {
     MenuGame g("footer-menu3");
     g.Enter();
     EXPECT_FALSE(g.Pressable(Tab(3)));
@@ -129,6 +129,28 @@ TEST(Footer, NewBadgeOfAnEquipmentRow) {
     g.OpenMenu(2);
     EXPECT_FALSE(g.Active(rowBadge));
     EXPECT_FALSE(g.Active(footerBadge));
+}
+
+TEST(Footer, ARowScrolledOutOfViewInAnOpenMenuCountsAsShown) {
+    // Proves that "on screen" means "its menu is open": rows the list has
+    // scrolled out of its window are on screen as far as the badges go, so
+    // opening the menu shows every new row's badge once and raises no footer
+    // badge, and a later refresh while it is open moves nothing on.
+    MenuGame g("footer-badge-scrolled");
+    g.Enter();
+    auto& items = g.save().soubiDataList;
+    for (int n = 0; n < 16; ++n) items[static_cast<size_t>(n)]->level = 1;
+    g.OpenMenu(2);
+    g.Refresh();
+    g.Frames(1);
+    Node* last = g.engine().Find(Menu(2) + "/List/Content/Row15");
+    ASSERT_NE(last, nullptr);
+    ASSERT_FALSE(last->ActiveInHierarchy()) << "the fixture needs a row outside the list's window";
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(items[static_cast<size_t>(n)]->showBoolInt, 1) << "row " << n;
+    EXPECT_FALSE(g.Active(Tab(2) + "/New"));
+    g.Refresh();
+    g.Frames(1);
+    EXPECT_EQ(items[15]->showBoolInt, 1);
 }
 
 }  // namespace

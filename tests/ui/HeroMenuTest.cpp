@@ -1,6 +1,10 @@
 // Menu 0: the hero's level purchase with the level steps, the skill rows, and
 // the reincarnation row.
+#include <functional>
+#include <utility>
+
 #include "MenuFixture.h"
+#include "ui/UiKit.h"
 
 namespace qv::test {
 namespace {
@@ -100,6 +104,27 @@ TEST(HeroMenu, SkillRowsLearnUseAndCoolDown) {
     EXPECT_EQ(g.Text(row + "/UseButton/WaitLabel/WaitTimeText"), "01:15");
     EXPECT_TRUE(g.Active(row + "/UseButton/WaitLabel"));
     EXPECT_EQ(g.Text(row + "/UseButton/UseTimeText"), "");
+    EXPECT_FALSE(g.Active(row + "/UseButton/Text"));  // the label stands alone where "USE" was
+    g.skills().skillList[0].isWaiting = false;
+    g.skills().skillList[0].waitTimer = 0;
+    g.Frames(1);
+    EXPECT_FALSE(g.Active(row + "/UseButton/WaitLabel"));
+    EXPECT_TRUE(g.Active(row + "/UseButton/Text"));
+}
+
+TEST(HeroMenu, SkillPowerReadsRoundedNotWithItsBinaryError) {
+    // Skill 1 starts at 0.5 and gains 0.3 a level: at level 16 the float sum
+    // is 5.3 give or take its last bit, which seven significant digits show
+    // as 5.300001. The row shows the rounded value.
+    MenuGame g("hero-power");
+    g.Enter();
+    g.save().skillDataList[1]->skillLevel = 16;
+    g.skills().Init();
+    g.OpenMenu(0);
+    EXPECT_EQ(g.Text(Menu(0) + "/List/Content/Skill1/KoukaText"), "5.3");
+    const std::pair<float, const char*> cases[] = {
+        {5.3000011f, "5.3"}, {3.0f, "3"}, {1.25f, "1.25"}, {0.1f + 0.2f, "0.3"}, {12.999999f, "13"}, {-0.001f, "0"}};
+    for (const auto& [v, shown] : cases) EXPECT_EQ(ui::Rounded(v), shown) << v;
 }
 
 TEST(HeroMenu, ReincarnationOpensAfterAreaBossThree) {
@@ -116,6 +141,46 @@ TEST(HeroMenu, ReincarnationOpensAfterAreaBossThree) {
     EXPECT_TRUE(g.Pressable(button));
     ASSERT_TRUE(g.PressInList(0, "TenseiContent", "TenseiButton"));
     EXPECT_TRUE(g.Active(kDialogs + "/TenseiPanel"));
+}
+
+TEST(HeroMenu, ReincarnationRowScrollsWhollyIntoViewByDragAndByWheel) {
+    MenuGame g("hero-scroll-end");
+    g.Enter();
+    g.save().bossWinList[3] = 1;
+    g.OpenMenu(0);
+    ScrollList& list = g.List(0);
+    const Node& window = list.node();
+    const Node& row = *g.engine().Find(Menu(0) + "/List/Content/TenseiContent");
+    const std::string button = Menu(0) + "/List/Content/TenseiContent/TenseiButton";
+    // The hero row, six skill rows and the reincarnation row, 162 high each, padded by 8 above and below.
+    EXPECT_FLOAT_EQ(list.MaxOffset(), 8 + 8 * 162 + 8 - window.size.y);
+    const Vec2 middle = window.WorldRect().Center();
+    struct Case {
+        const char* how;
+        std::function<void()> scroll;
+    } cases[] = {
+        // Past the end: the list stops there, and the snap keeps it there instead of the nearest row top.
+        {"drag", [&] { g.Drag(middle, {0, -1200}); }},
+        {"wheel", [&] { g.Wheel(middle, -1, 12); }},
+    };
+    for (const Case& c : cases) {
+        list.ScrollTo(0);
+        g.Frames(1);
+        EXPECT_FALSE(g.Active(Menu(0) + "/List/Content/TenseiContent")) << c.how << ": below the window";
+        c.scroll();
+        EXPECT_FLOAT_EQ(list.Offset(), list.MaxOffset()) << c.how;
+        EXPECT_TRUE(list.InWindow(row)) << c.how;
+        EXPECT_FLOAT_EQ(window.size.y - (row.pos.y + row.size.y - list.Offset()), list.padTop)
+            << c.how << ": the last row ends the list";
+        ASSERT_TRUE(g.Press(button)) << c.how;
+        EXPECT_TRUE(g.Active(kDialogs + "/TenseiPanel")) << c.how;
+        g.dialogs().CloseDialogPanel();
+        g.Seconds(0.5);
+        EXPECT_FALSE(g.Active(kDialogs + "/TenseiPanel")) << c.how;
+    }
+    // The wheel turned the other way goes back to the top.
+    g.Wheel(middle, 1, 12);
+    EXPECT_EQ(list.Offset(), 0);
 }
 
 }  // namespace

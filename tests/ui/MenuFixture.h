@@ -64,6 +64,28 @@ public:
         return r && s && s->Shown(*r);
     }
 
+    // A finger put down at `from`, moved by `by` in ten steps a frame apart, and lifted.
+    void Drag(Vec2 from, Vec2 by) {
+        engine().PushTouch(Engine::TouchPhase::Down, from);
+        Frames(1);
+        for (int step = 1; step <= 10; ++step) {
+            engine().PushTouch(Engine::TouchPhase::Move, from + by * (static_cast<float>(step) / 10));
+            Frames(1);
+        }
+        engine().PushTouch(Engine::TouchPhase::Up, from + by);
+        Frames(1);
+    }
+    // The mouse wheel turned `turns` times by `notches` at `at`, a turn a frame
+    // (negative notches: towards the user, down a list).
+    void Wheel(Vec2 at, float notches, int turns = 1) {
+        for (int i = 0; i < turns; ++i) {
+            engine().PushWheel(at, notches);
+            Frames(1);
+        }
+    }
+    // The scroll list of menu i's "List".
+    ScrollList& List(int menu) { return *engine().Find(Menu(menu) + "/List")->GetComponent<ScrollList>(); }
+
     FooterPanel& footer() { return *FooterPanel::s_footerPanel; }
     DialogPanel& dialogs() { return *DialogPanel::s_dialogPanel; }
     void Gold(float rate, float amount) { save().goldSet = DamageSet(rate, amount); }

@@ -1,5 +1,5 @@
-// ui_screenshots: draws every menu, dialog and popup of the battle screen
-// with the SDL backend and writes one PNG each, for looking at the screens
+// ui_screenshots: draws the title (with its privacy panel and loading cover)
+// and every menu, dialog and popup of the battle screen with the SDL backend and writes one PNG each, for looking at the screens
 // (run under a display, Xvfb will do):
 //   ui_screenshots OUT_DIR [ja|en|zh|ko]
 // Not a test: it checks nothing, it only shows.
@@ -11,7 +11,9 @@
 #include "app/Game.h"
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
+#include "battle/Header.h"
 #include "battle/MainPanel.h"
+#include "battle/Popups.h"
 #include "model/Ability.h"
 #include "model/SaveData.h"
 #include "battle/SkillMaster.h"
@@ -22,6 +24,7 @@
 #include "ui/DialogPanel.h"
 #include "ui/FooterMenus.h"
 #include "ui/FooterPanel.h"
+#include "ui/ScrollList.h"
 #include "ui/TutorialPanel.h"
 
 namespace {
@@ -46,7 +49,14 @@ public:
         game = std::make_unique<Game>(config, *backend, http);
         game->Boot();
         Seconds(0.1);
+        Shot("title");
+        e().Press("TitleCanvas/PraporiButton");
+        Seconds(0.1);
+        Shot("title-privacy");
+        e().Press("TitleCanvas/PraporiPanel/CloseButton");
+        Seconds(0.1);
         e().Press("TitleCanvas/StartButton");
+        Shot("title-loading");  // the frame of the press shows the loading cover
         for (int i = 0; i < 48 * 5 && !MainPanel::isTapEnable; ++i) Seconds(1.0 / 48);
         Seconds(1.2);
         Shot("tutorial6");
@@ -59,7 +69,11 @@ public:
             if (m == 2) Shot("tutorial2");
             CloseTutorial();
             Seconds(0.4);
+            // A stage boss the friends beat meanwhile announces its fragment
+            // over the menu: let that pass, it has a shot of its own.
+            for (int i = 0; i < 48 * 3 && e().Find("BattleCanvas/BossKakeraEffect"); ++i) Seconds(1.0 / 48);
             Shot("menu" + std::to_string(m));
+            if (m == 0 || m == 2) ScrolledShots(m);
         }
         FooterPanel::s_footerPanel->PressMenuButton(0);
         Seconds(0.3);
@@ -83,6 +97,34 @@ public:
         if (BossStatusPrefab* card = CreateBossStatusPrefab(e())) card->Init(false, 4, 3);
         Seconds(0.5);
         Shot("boss-card");
+        if (Node* card = e().Find("BattleCanvas/BossStatusPrefab")) card->Destroy();
+        Seconds(0.1);
+
+        if (Node* n = InstantiateLocalized(e(), "Effect/BossKakeraEffect", CommonCanvas::s_CommonCanvas->node())) {
+            auto& k = n->AddComponent<BossKakeraEffect>();
+            k.bossImage = n->Find("Boss");
+            k.Init(0);
+        }
+        Seconds(0.5);
+        Shot("kakera");
+        Seconds(2.0);
+
+        // A stage boss whose clock runs out.
+        MainPanel& mp = *CommonCanvas::s_CommonCanvas->mainPanel;
+        mp.taihiD = mp.maxD;
+        mp.taihiAddGold = mp.addGold;
+        mp.maxD = DamageSet(30, 1);  // more than the friends can take in a second
+        mp.d = mp.maxD;
+        MainPanel::isBossBattle = true;
+        MainPanel::isTapEnable = true;
+        mp.maxBossTime = 10;
+        mp.bossTimer = 6.5f;
+        if (Header::s_header && Header::s_header->timeBG) Header::s_header->timeBG->active = true;
+        Seconds(0.2);
+        Shot("boss-timer");
+        mp.bossTimer = 0.05f;
+        Seconds(0.3);
+        Shot("timeup");
         game->Quit();
         game.reset();
     }
@@ -102,6 +144,17 @@ private:
         e().device().CaptureScreen(file);
         game->Step(1.0f / 48);
         std::printf("%s\n", file.c_str());
+    }
+    // Menu m's list at its end, and part way with rows cut by both edges.
+    void ScrolledShots(int m) {
+        ScrollList* list = e().Find(Path("/Menu" + std::to_string(m) + "/List"))->GetComponent<ScrollList>();
+        list->ScrollTo(list->MaxOffset());
+        Seconds(0.05);
+        Shot("menu" + std::to_string(m) + "-end");
+        list->ScrollTo(list->MaxOffset() / 2);
+        Seconds(0.05);
+        Shot("menu" + std::to_string(m) + "-middle");
+        list->ScrollTo(0);
     }
     void CloseTutorial() {
         Node* t = e().Find("BattleCanvas/TutorialPrefab");
@@ -138,6 +191,10 @@ private:
         sd.soubiStokList = {2, 5};
         CommonCanvas::s_CommonCanvas->characters->Init();
         CommonCanvas::s_CommonCanvas->skillMaster->Init();
+        // Skill 1 cooling down, so the hero menu shows its cool-down label.
+        Skill& cooling = CommonCanvas::s_CommonCanvas->skillMaster->skillList[1];
+        cooling.isWaiting = true;
+        cooling.waitTimer = 245;
         for (int i = 0; i < 6; ++i) CommonCanvas::s_CommonCanvas->mainPanel->SetFriendImage(i);
         Ability::SetTotalAbility(CommonCanvas::s_CommonCanvas->tables);
         FooterPanel::s_footerPanel->Koushin();

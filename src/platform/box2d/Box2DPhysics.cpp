@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Physics.h"
+#include "platform/box2d/Box2DPhysics.h"
 
 namespace qv {
 namespace {

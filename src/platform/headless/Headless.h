@@ -37,6 +37,7 @@ private:
 class HeadlessDevice final : public IDevice {
 public:
     std::string language = "en_US.UTF-8";
+    std::string displayLanguage;  // the last SetDisplayLanguage code
     std::string dataPath = ".";
     std::vector<std::string> openedUrls;
     std::vector<std::string> captures;
@@ -48,6 +49,7 @@ public:
 
     std::string SystemLanguage() override { return language; }
     void SetOrientation(Orientation o) override { orientation = o; }
+    void SetDisplayLanguage(const std::string& code) override { displayLanguage = code; }
     Vec2 ScreenSize() override { return {kDesignWidth, kDesignHeight}; }
     void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
     std::string PersistentDataPath() override { return dataPath; }
@@ -112,6 +114,7 @@ public:
     bool PumpEvents(Engine&) override { return true; }
     void Present(Engine&) override { ++framesPresented; }
     double Now() override { return now; }
+    bool SteppedClock() const override { return true; }
     void Pace(int) override {}
 
     double now = 0;  // stepped by the host

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Http.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/Log.h"
 
 namespace qv {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/Log.h"
@@ -219,11 +220,13 @@ private:
 
 AudioSystem OpenAudio(IResources* resources) {
     std::string why;
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
     } else {
         Mix_Init(MIX_INIT_OGG);
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
+            quiet.reset();
             auto mixer = std::make_shared<Mixer>();
             mixer->resources = resources;
             mixer->open = true;
@@ -234,6 +237,7 @@ AudioSystem OpenAudio(IResources* resources) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    quiet.reset();
     Log::Info("no audio device ({}): sounds are silent", why);
     return {std::make_unique<SilentAudio>(resources), false};
 }

@@ -13,6 +13,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlHelpers.h"
@@ -180,7 +181,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options) {
     // Only SDL's render calls touch the renderer, so batching is safe, even when
     // SDL_RENDER_DRIVER names a driver (which would turn it off by default).
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
+    int up;
+    {
+        sdl::QuietStderr quiet;
+        up = SDL_InitSubSystem(kSubsystems);
+    }
+    if (up != 0) {
         Log::Error("SDL cannot start: {}", SDL_GetError());
         return nullptr;
     }
@@ -269,12 +275,12 @@ void SdlBackend::Impl::HandleKey(Engine& engine, const SDL_KeyboardEvent& k, std
             if (!textInput) break;
             // Text typed in this same batch is not in the input yet: take it from there first.
             if (!typed.empty()) {
-                sdl::PopCodePoint(typed);
+                utf8::PopBack(typed);
                 break;
             }
             for (Node* top : engine.DrawList())
                 if (Node* n = FocusedInput(*top)) {
-                    sdl::PopCodePoint(n->input->text);
+                    utf8::PopBack(n->input->text);
                     break;
                 }
             break;
@@ -324,6 +330,24 @@ bool SdlBackend::PumpEvents(Engine& engine) {
                 b.mouseDown = false;
                 engine.PushTouch(Engine::TouchPhase::Up, b.ToDesign(e.button.x, e.button.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+                float notches = e.wheel.preciseY;  // touchpads turn by fractions
+#else
+                float notches = static_cast<float>(e.wheel.y);
+#endif
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                if (notches == 0) break;  // a sideways turn
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+                const int x = e.wheel.mouseX, y = e.wheel.mouseY;
+#else
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+#endif
+                engine.PushWheel(b.ToDesign(static_cast<float>(x), static_cast<float>(y)), notches);
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -419,7 +443,12 @@ SdlStats SdlBackend::Stats() const {
 std::unique_ptr<IBackend> MakeSdlBackend(const SdlOptions& options) { return SdlBackend::Create(options); }
 
 std::string SdlNoDisplayReason() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int up;
+    {
+        sdl::QuietStderr quiet;
+        up = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (up != 0) {
         std::string why = SDL_GetError();
         return why.empty() ? "SDL video cannot start" : why;
     }

@@ -17,6 +17,11 @@ SDL_Rect ToI(Rect r) {
             static_cast<int>(std::lround(r.h))};
 }
 bool Overlaps(Rect a, Rect b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
+Rect Intersect(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
 
 constexpr Rect kScreen{0, 0, kDesignWidth, kDesignHeight};
 constexpr float kInputPadding = 12;  // design pixels between an input's edge and its text
@@ -65,9 +70,20 @@ const Canvas::Picture& Canvas::Sprite(const std::string& path) {
     return pic;
 }
 
+void Canvas::SetClip(Rect r) {
+    clip_ = r;
+    const SDL_Rect c = ToI(r);
+    if (c.x <= 0 && c.y <= 0 && c.x + c.w >= kScreen.w && c.y + c.h >= kScreen.h) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &c);
+    }
+}
+
 void Canvas::Draw(Engine& engine, double now) {
     focusedInput_.reset();
     const Camera& cam = engine.camera();
+    SetClip(kScreen);
     for (Node* top : engine.DrawList()) {
         if (!top->worldSpace) {
             DrawNode(*top, nullptr, now);
@@ -75,10 +91,9 @@ void Canvas::Draw(Engine& engine, double now) {
         }
         const Rect vp{cam.viewport.x * kDesignWidth, cam.viewport.y * kDesignHeight, cam.viewport.w * kDesignWidth,
                       cam.viewport.h * kDesignHeight};
-        const SDL_Rect clip = ToI(vp);
-        SDL_RenderSetClipRect(renderer_, &clip);
+        SetClip(vp);
         DrawNode(*top, &cam, now);
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SetClip(kScreen);
     }
 }
 
@@ -89,8 +104,9 @@ void Canvas::DrawNode(const Node& n, const Camera* camera, double now) {
     Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     if (camera) r = WorldRectToScreen(r, *camera);
     const Place p{r, t.scale};
-    // Off-screen nodes skip their own drawing; their children may still show.
-    if (Overlaps(r, kScreen)) {
+    // Nodes outside the clip (the screen, a viewport or a clipping ancestor)
+    // skip their own drawing; their children may still show.
+    if (Overlaps(r, clip_)) {
         if (n.image) DrawImage(*n.image, p);
         if (n.input) {
             DrawInput(n, p, now);
@@ -99,7 +115,16 @@ void Canvas::DrawNode(const Node& n, const Camera* camera, double now) {
             DrawText({tw.content, tw.fontSize, tw.bold, tw.color, tw.outlineColor, tw.outlineWidth, tw.align}, p, 0);
         }
     }
+    if (!n.clipChildren) {
+        for (const auto& child : n.children()) DrawNode(*child, camera, now);
+        return;
+    }
+    const Rect outer = clip_;
+    const Rect inner = Intersect(outer, r);
+    if (inner.w <= 0 || inner.h <= 0) return;
+    SetClip(inner);
     for (const auto& child : n.children()) DrawNode(*child, camera, now);
+    SetClip(outer);
 }
 
 void Canvas::DrawImage(const ImageWidget& img, const Place& p) {

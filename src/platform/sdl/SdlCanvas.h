@@ -6,7 +6,8 @@
 // hit test reads it, has its bottom-left corner at pos, so a sprite centred on
 // the point c has pos = c - size / 2. Their font sizes and slice borders stay in
 // design pixels times the node's scale; the camera moves and sizes only the
-// rectangles, and its viewport clips them.
+// rectangles, and its viewport clips them. A node with clipChildren clips its
+// descendants to its rectangle (within any clip around it).
 #include <SDL.h>
 
 #include <map>
@@ -48,6 +49,8 @@ private:
         Vec2 scale;  // node scale: for borders, fonts and flips
     };
     void DrawNode(const Node& n, const Camera* camera, double now);
+    // Where drawing may land now (design pixels), also the renderer's clip rectangle.
+    void SetClip(Rect r);
     void DrawImage(const ImageWidget& img, const Place& p);
     void DrawText(const TextStyle& style, const Place& p, float padding);
     void DrawInput(const Node& n, const Place& p, double now);
@@ -65,6 +68,7 @@ private:
     std::map<std::string, Picture> sprites_;
     std::map<std::filesystem::path, SDL_Texture*> textures_;  // by file; null entries: failed, logged once
     std::optional<Rect> focusedInput_;
+    Rect clip_{0, 0, kDesignWidth, kDesignHeight};
     std::vector<SDL_Vertex> vertices_;  // scratch of DrawText
     std::vector<int> indices_;
 };

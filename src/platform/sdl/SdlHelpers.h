@@ -59,7 +59,20 @@ void ReapChildren();
 // is not a WAV the header can tell.
 double WavSeconds(const std::string& file, double fallback);
 
-// Removes the last UTF-8 code point of s (Backspace).
-void PopCodePoint(std::string& s);
+// Silences the process's standard error (descriptor 2) while it lives. The
+// libraries under SDL (ALSA, PulseAudio, Wayland) print their own probing
+// failures there when a machine has no sound card or compositor; those are not
+// the game's lines, and SDL reports the failure that matters to us anyway.
+// Nothing of the game may log while one is alive.
+class QuietStderr {
+public:
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace qv::sdl

@@ -153,6 +153,27 @@ Image DrawTitleGlow() {
     return img;
 }
 
+Image DrawLoadSpinner(int frame) {
+    // Eight dots on a ring; the bright one walks clockwise from the top, a
+    // fading tail behind it. Shown one frame after another, the ring turns.
+    Image img(32, 32);
+    Ramp gold = MakeRampHsv(45, 0.8f, 0.98f);
+    for (int i = 0; i < kSpinnerFrames; ++i) {
+        const float a = -kPi / 2 + i * 2 * kPi / kSpinnerFrames;
+        const float x = 16 + std::cos(a) * 11, y = 16 + std::sin(a) * 11;
+        const int age = (frame - i + kSpinnerFrames) % kSpinnerFrames;  // 0: the bright dot
+        if (age == 0) {
+            Glow(img, x, y, 6, Hsv(45, 0.5f, 1.0f, 150), 1.0f, 3);
+            Circle(img, x, y, 3.2f, S(gold));
+        } else if (age < 4) {
+            Circle(img, x, y, 3.0f - age * 0.3f, S(MakeRampHsv(45, 0.6f - age * 0.1f, 0.95f - age * 0.15f)));
+        } else {
+            DiscFlat(img, x, y, 2.0f, Hsv(230, 0.25f, 0.75f, 150));
+        }
+    }
+    return img;
+}
+
 Image DrawDangerBand() {
     Image img(150, 28);
     for (int y = 0; y < 28; ++y)

@@ -80,6 +80,10 @@ void AddIcons(std::vector<Job>& jobs, const Config& cfg) {
     }
     Add(jobs, "Effect/tensei", "effect", DrawReincarnation, 6);
     Add(jobs, "UI/title_glow", "effect", DrawTitleGlow, 8);
+    for (int f = 0; f < kSpinnerFrames; ++f) {
+        std::string path = "UI/spinner/" + std::to_string(f);
+        jobs.push_back({path, "effect", [path, f](Output& o, uint64_t) { o.Png(path, DrawLoadSpinner(f), 5); }});
+    }
     Add(jobs, "UI/danger", "effect", DrawDangerBand, 6);
     jobs.push_back({"UI/win0", "effect", [](Output& o, uint64_t) { o.Png("UI/win0", DrawWinStamp(true), 4); }});
     jobs.push_back({"UI/win1", "effect", [](Output& o, uint64_t) { o.Png("UI/win1", DrawWinStamp(false), 4); }});

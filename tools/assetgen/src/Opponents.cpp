@@ -1,10 +1,12 @@
 // Opponent pictures: ordinary enemies per map, the rare grades, stage bosses
-// and area bosses.
+// and area bosses. What each one is comes from its name (Species.h): the
+// kinds of its map's theme, or the boss's name in the tables.
 #include <algorithm>
 #include <string>
 
 #include "Catalog.h"
 #include "Creature.h"
+#include "Species.h"
 #include "Themes.h"
 #include "World.h"
 
@@ -15,10 +17,26 @@ constexpr int kEnemyScale = 6;  // 64 art pixels -> 384
 constexpr int kBossScale = 4;   // 96 art pixels -> 384, more detail at the bosses' larger on-screen scale
 constexpr int kAreaBosses = 24;
 
-CreatureSpec EnemySpec(const Theme& t, int k, uint64_t seed) {
+// Area bosses without a name in the tables.
+const char* const kAreaBossKinds[kAreaBosses] = {
+    "Ancient Rootmother", "Gloomwing Moth",  "Quartz Basilisk", "Marsh Hydra",   "Iron Burrower",     "Drowned Leviathan",
+    "Ember Phoenix",      "Glacier Behemoth", "Dune Sphinx",     "Clockwork Titan", "Nebula Kraken",   "Briar Queen",
+    "Obsidian Wyrm",      "Tempest Griffin", "Spiral Wraith",   "Abyssal Maw",   "Echo Seraph",       "Moonbreaker",
+    "Twin Shadow King",   "Quorvane Eternal", "Phantom Knight",  "Thousand Eyes", "Crystal Colossus",  "Demon Lord"};
+
+// The species of `name`, else of `fallback` (a name the table knows).
+Species SpeciesOf(const std::string& name, const char* fallback) {
+    Species sp;
+    if (!SpeciesFromName(name, sp)) SpeciesFromName(fallback, sp);
+    return sp;
+}
+
+CreatureSpec EnemySpec(const Theme& t, const char* kind, int k, uint64_t seed) {
     Rng r(seed);
     CreatureSpec s;
-    s.family = t.families[size_t(k) % t.families.size()];
+    Species sp = SpeciesOf(kind, "Slime");
+    s.family = sp.family;
+    s.plan = sp.plan;
     s.hue = t.hues[size_t(k) % t.hues.size()] + r.Range(-12, 12);
     s.sat = t.sat * r.Range(0.9f, 1.1f);
     s.val = t.val * r.Range(0.93f, 1.05f);
@@ -29,20 +47,34 @@ CreatureSpec EnemySpec(const Theme& t, int k, uint64_t seed) {
     return s;
 }
 
-// Area bosses: each a different family and colour, spread round the hue
-// circle, unless the boss's name says what it is.
-CreatureSpec AreaBossSpec(int n, const std::string& name, uint64_t seed) {
-    static const Family order[] = {Family::Golem, Family::Beast, Family::Armor, Family::Dragon, Family::Eye,
-                                   Family::Imp, Family::Ghost, Family::Snake, Family::Crab, Family::Plant,
-                                   Family::Elemental, Family::Robot, Family::Skeleton, Family::Bird, Family::Jelly,
-                                   Family::Insect, Family::Mushroom, Family::Bat, Family::Slime, Family::Dragon,
-                                   Family::Armor, Family::Eye, Family::Golem, Family::Imp};
+CreatureSpec StageBossSpec(const Theme& t, int m, const std::string& name, uint64_t seed) {
     Rng r(seed);
     CreatureSpec s;
-    int named = FamilyFromName(name);
-    s.family = named >= 0 ? Family(named) : order[n % 24];
+    Species sp = SpeciesOf(name, t.boss);
+    s.family = sp.family;
+    s.plan = sp.plan;
+    s.tier = Tier::Boss;
+    s.hue = HueFromName(name.empty() ? t.boss : name, t.hues[0] + r.Range(-20, 20) + 180 * (m % 2));
+    s.sat = std::min(1.0f, t.sat + 0.1f);
+    s.val = t.val;
+    s.accentHue = s.hue + 150;
+    s.glowHue = t.glowHue;
+    s.size = 96;
+    s.seed = r.Next();
+    return s;
+}
+
+// Area bosses: each its own kind, in colours spread round the hue circle
+// unless the name gives one.
+CreatureSpec AreaBossSpec(int n, const std::string& name, uint64_t seed) {
+    Rng r(seed);
+    CreatureSpec s;
+    const char* fallback = kAreaBossKinds[n % kAreaBosses];
+    Species sp = SpeciesOf(name, fallback);
+    s.family = sp.family;
+    s.plan = sp.plan;
     s.tier = Tier::AreaBoss;
-    s.hue = HueFromName(name, float((n * 137) % 360));
+    s.hue = HueFromName(name.empty() ? fallback : name, float((n * 137) % 360));
     s.sat = r.Range(0.55f, 0.75f);
     s.val = r.Range(0.65f, 0.8f);
     s.accentHue = s.hue + 180;
@@ -55,30 +87,24 @@ CreatureSpec AreaBossSpec(int n, const std::string& name, uint64_t seed) {
 
 void AddCreatures(std::vector<Job>& jobs, const Config& cfg) {
     const World world = LoadWorld(cfg);
+    std::vector<int> themeUses(size_t(kMapCount), 0);
     for (int m = 0; m < int(world.mapTheme.size()); ++m) {
-        const Theme& theme = ThemeAt(world.mapTheme[size_t(m)]);
-        for (int k = 0; k < int(theme.families.size()); ++k) {
+        const int ti = world.mapTheme[size_t(m)];
+        const Theme& theme = ThemeAt(ti);
+        // A theme's second map takes its second roster.
+        const bool second = themeUses[size_t(ti)]++ % 2 == 1 && !theme.more.empty();
+        const std::vector<const char*>& kinds = second ? theme.more : theme.kinds;
+        for (int k = 0; k < int(kinds.size()); ++k) {
             std::string path = "Enemy/" + std::to_string(m) + "/" + std::to_string(k);
-            jobs.push_back({path, "enemy", [&theme, k, path](Output& o, uint64_t seed) {
-                                o.Png(path, DrawCreature(EnemySpec(theme, k, seed)), kEnemyScale);
+            const char* kind = kinds[size_t(k)];
+            jobs.push_back({path, "enemy", [&theme, kind, k, path](Output& o, uint64_t seed) {
+                                o.Png(path, DrawCreature(EnemySpec(theme, kind, k, seed)), kEnemyScale);
                             }});
         }
         std::string boss = "Boss/" + std::to_string(m);
         std::string name = world.stageBoss.count(m) ? world.stageBoss.at(m) : "";
         jobs.push_back({boss, "boss", [&theme, m, name, boss](Output& o, uint64_t seed) {
-                            Rng r(seed);
-                            CreatureSpec s;
-                            int named = FamilyFromName(name);
-                            s.family = named >= 0 ? Family(named) : theme.boss;
-                            s.tier = Tier::Boss;
-                            s.hue = HueFromName(name, theme.hues[0] + r.Range(-20, 20) + 180 * (m % 2));
-                            s.sat = std::min(1.0f, theme.sat + 0.1f);
-                            s.val = theme.val;
-                            s.accentHue = s.hue + 150;
-                            s.glowHue = theme.glowHue;
-                            s.size = 96;
-                            s.seed = r.Next();
-                            o.Png(boss, DrawCreature(s), kBossScale);
+                            o.Png(boss, DrawCreature(StageBossSpec(theme, m, name, seed)), kBossScale);
                         }});
     }
     for (int g = 0; g < 3; ++g) {

@@ -1,5 +1,5 @@
 #pragma once
-// The look of every map: its name in the README, the families of its
+// The look of every map: its name in the README, the kinds of its
 // opponents, its colours, its field tiles and its music.
 #include <string>
 #include <vector>
@@ -12,8 +12,10 @@ namespace qv::assetgen {
 struct Theme {
     const char* key;    // short name: tileset file name and README
     const char* title;  // what it is, for the README
-    std::vector<Family> families;  // ordinary opponents, in picture order
-    Family boss;                   // the stage boss's family
+    // Ordinary opponents in picture order, and the stage boss when the map
+    // has no boss name: names the species table knows (Species.h).
+    std::vector<const char*> kinds;
+    const char* boss;
     std::vector<float> hues;       // opponent body hues
     float sat, val;                // opponent body colour strength
     float glowHue;
@@ -26,6 +28,10 @@ struct Theme {
     bool minor;
     int bpm;
     int lead;  // 0 square, 1 pulse, 2 triangle, 3 saw
+    // A second roster of as many opponents, for a later map of the same
+    // theme (the shipped tables give two maps the volcano), so that no two
+    // maps show the same creatures; empty: the later map reuses `kinds`.
+    std::vector<const char*> more = {};
 };
 
 constexpr int kMapCount = 20;  // also the number of themes

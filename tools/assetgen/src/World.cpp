@@ -38,31 +38,6 @@ int ThemeFromName(const std::string& name) {
     return key ? ThemeIndex(key) : -1;
 }
 
-int FamilyFromName(const std::string& name) {
-    using F = Family;
-    static const std::vector<std::pair<std::vector<const char*>, F>> rules = {
-        {{"barnacle", "crab"}, F::Crab},
-        {{"phoenix", "griffin", "sovereign", "bird", "hawk", "owl", "roc"}, F::Bird},
-        {{"cog", "clockwork", "titan", "robot", "automaton"}, F::Robot},
-        {{"king", "crown", "admiral", "knight", "warden", "guard", "armor"}, F::Armor},
-        {{"toad", "frog", "slime", "ooze"}, F::Slime},
-        {{"wyvern", "wyrm", "dragon", "drake", "eternal"}, F::Dragon},
-        {{"serpent", "snake", "hydra", "basilisk", "lamprey", "leviathan", "naga"}, F::Snake},
-        {{"maw", "eye", "gazer"}, F::Eye},
-        {{"kraken", "jelly", "medusa"}, F::Jelly},
-        {{"wraith", "ghost", "spirit", "keeper", "seraph", "shade", "phantom"}, F::Ghost},
-        {{"colossus", "golem", "moonbreaker", "breaker", "stone", "giant"}, F::Golem},
-        {{"scorpion", "moth", "beetle", "burrower", "spider", "mantis"}, F::Insect},
-        {{"boar", "stag", "ram", "mole", "beast", "wolf", "bear", "behemoth", "sphinx", "chimera", "fox", "lion"}, F::Beast},
-        {{"root", "briar", "thorn", "bramble", "flower", "vine", "moss"}, F::Plant},
-        {{"lantern", "ember", "flame", "cinder", "storm"}, F::Elemental},
-        {{"mushroom", "fung"}, F::Mushroom}, {{"bat"}, F::Bat}, {{"imp", "demon", "shadow"}, F::Imp},
-        {{"skeleton", "bone", "lich"}, F::Skeleton},
-    };
-    F f = Match<F>(name, rules, F::Count);
-    return f == F::Count ? -1 : int(f);
-}
-
 float HueFromName(const std::string& name, float fallback) {
     static const std::vector<std::pair<std::vector<const char*>, float>> rules = {
         {{"boar", "stag", "mole"}, 28}, {{"ember", "cinder", "magma", "phoenix", "fire", "flame"}, 12}, {{"frost", "glacier", "ice"}, 195},

@@ -38,7 +38,6 @@ World LoadWorld(const Config& cfg);
 
 // Keyword readers over English names; -1 (or the fallback) when no word matches.
 int ThemeFromName(const std::string& name);
-int FamilyFromName(const std::string& name);
 float HueFromName(const std::string& name, float fallback);
 int RoleFromName(const std::string& name);
 

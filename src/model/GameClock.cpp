@@ -1,4 +1,4 @@
-#include "battle/GameClock.h"
+#include "model/GameClock.h"
 
 #include "platform/Engine.h"
 

@@ -2,6 +2,7 @@
 // The title scene: its title text, the start path into the battle scene and the
 // privacy-policy panel.
 #include <memory>
+#include <string>
 
 #include "platform/Audio.h"
 #include "platform/Node.h"
@@ -12,6 +13,25 @@ class TitleText : public Component {
 public:
     Node* titleText = nullptr;
     void Start() override;
+};
+
+// The loading cover's spinner: steps its node's sprite through the frames
+// prefix + 0 .. prefix + (frames - 1), one every frameSeconds, while shown
+// (the engine updates only active nodes), so a slow server reads as loading.
+class LoadingSpinner : public Component {
+public:
+    std::string framePrefix = "UI/spinner/";
+    int frames = 8;
+    float frameSeconds = 0.1f;
+
+    void Start() override;
+    void Update(float dt) override;
+    int Frame() const { return frame_; }
+
+private:
+    void Show();
+    float elapsed_ = 0;
+    int frame_ = 0;
 };
 
 class TitleMaster : public Component {
@@ -30,7 +50,8 @@ private:
     std::unique_ptr<IAudioChannel> sousu_;
 };
 
-// Builds the title scene from its layout under root and binds its components.
+// Builds the title scene from its layout under root (its texts in the display
+// language) and binds its components.
 void BuildTitleScene(Node& root);
 
 }  // namespace qv

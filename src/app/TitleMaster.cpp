@@ -1,5 +1,8 @@
-#include "services/TitleMaster.h"
+#include "app/TitleMaster.h"
 
+#include "battle/BattleUtil.h"
+#include "battle/CommonCanvas.h"
+#include "battle/Popups.h"
 #include "online/BackendMaster.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -8,6 +11,23 @@ namespace qv {
 
 void TitleText::Start() {
     if (titleText && titleText->text) titleText->text->content = "Quorvane";
+}
+
+void LoadingSpinner::Start() { Show(); }
+
+void LoadingSpinner::Update(float dt) {
+    if (frames <= 0 || frameSeconds <= 0) return;
+    elapsed_ += dt;
+    if (elapsed_ < frameSeconds) return;
+    // A long frame skips ahead rather than replaying every step it missed.
+    const int steps = static_cast<int>(elapsed_ / frameSeconds);
+    elapsed_ -= static_cast<float>(steps) * frameSeconds;
+    frame_ = (frame_ + steps) % frames;
+    Show();
+}
+
+void LoadingSpinner::Show() {
+    if (node().image) node().image->sprite = framePrefix + std::to_string(frame_);
 }
 
 void TitleMaster::Start() {
@@ -34,7 +54,17 @@ void BuildTitleScene(Node& root) {
     // The server client comes first: the user id, the language and the
     // orientation are settled before anything is shown.
     BackendMaster& backend = BackendMaster::Create(engine);
-    Node* canvas = engine.Instantiate("Layout/Title", root);
+    // The battle root reaches the server only through these.
+    auto& hooks = CommonCanvas::Hooks();
+    hooks.postMyData = [] {
+        if (BackendMaster* b = BackendMaster::Instance()) b->PostMyData();
+    };
+    hooks.isServerDataGot = [] {
+        BackendMaster* b = BackendMaster::Instance();
+        return b && b->client().isServerDataGot;
+    };
+    // The texts are authored in Japanese with the other three beside them.
+    Node* canvas = InstantiateLocalized(engine, "Layout/Title", root);
     if (!canvas) {
         Log::Error("the title layout is missing; the title scene is empty");
         return;
@@ -45,10 +75,9 @@ void BuildTitleScene(Node& root) {
     master.loadCanvas = canvas->Find("LoadCanvas");
     master.praporiPanel = canvas->Find("PraporiPanel");
     backend.loadCanvas = master.loadCanvas;
-    auto bind = [canvas](const char* path, std::function<void()> fn) {
-        if (Node* n = canvas->Find(path); n && n->button) n->button->onPress = std::move(fn);
-        else Log::Warn("title layout has no button {}", path);
-    };
+    if (Node* spinner = canvas->Find("LoadCanvas/Spinner")) spinner->AddComponent<LoadingSpinner>();
+    else Log::Warn("title layout has no loading spinner");
+    auto bind = [canvas](const char* path, std::function<void()> fn) { battle::Bind(*canvas, path, std::move(fn)); };
     // The game starts through the start fetch, so every later screen has the
     // player's server record (or knows it could not be had).
     bind("StartButton", [&backend] { backend.PressStart(); });
