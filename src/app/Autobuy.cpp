@@ -20,6 +20,7 @@
 #include "ui/DialogPanel.h"
 #include "ui/FooterMenus.h"
 #include "ui/FooterPanel.h"
+#include "ui/MenuRules.h"
 #include "ui/Menus.h"
 #include "ui/ScrollList.h"
 
@@ -373,7 +374,7 @@ bool Autobuy::Treasures() {
         const HihouData* d = ItemAt(sd.hihouDataList, static_cast<int>(i));
         if (!d || d->level == 0) continue;
         ++owned;
-        const int price = HihouContent::LevelUpPrice(d->level, HihouContent::BonusPercent(table[i].HihouBonus, d->level));
+        const int price = rules::HihouLevelUpPrice(d->level, rules::HihouBonusPercent(table[i].HihouBonus, d->level));
         if (cheapest < 0 || price < cheapestPrice) {
             cheapest = static_cast<int>(i);
             cheapestPrice = price;
@@ -407,7 +408,7 @@ bool Autobuy::Enhance() {
     }
     if (best < 0) return false;
     const FriendData& f = *sd.friendDataList[static_cast<size_t>(best)];
-    if (f.kyokaLevel >= FriendStatusPanel::MAX_LEVEL || sd.crystal < f.kyokaLevel + 10) return false;
+    if (!rules::CanKyoka(f.kyokaLevel, sd.crystal)) return false;
     if (!OpenMenu(1)) return true;
     enhanceWanted_ = true;
     PressRow(1, fmt::format("Row{}", best), "FriendImage");

@@ -5,8 +5,11 @@
 // and then does nothing, so a layout without some element degrades instead
 // of crashing.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "model/Ability.h"
 #include "model/SaveData.h"
@@ -86,5 +89,80 @@ Node* Need(Node& root, std::string_view path);
 // Binds the press of the button at path under root; logs a missing node or
 // one that is no button.
 void Bind(Node& root, std::string_view path, std::function<void()> fn);
+
+// ---- binding tables ----
+// A component's references into its layout are written as a table, one line
+// a node ({ "LevelText", &FriendContent::levelText }), the way the master
+// tables list their columns, and bound by one call. What the layout misses is
+// collected and logged as one line, "layout Menu1 misses: a, b (no button)",
+// so a layout short of several nodes is mended in one round and the tests
+// that load every layout fail on that line.
+
+// A node of component C's layout: its path under the component's root (empty:
+// the root itself) and the member it fills. An optional node is one that some
+// layouts leave out; its absence is not reported.
+template <class C> struct NodeField {
+    std::string_view path;
+    Node* C::*member;
+    bool optional = false;
+};
+inline constexpr bool kOptional = true;
+
+// A button of component C's layout and the member function its press calls.
+template <class C> struct ButtonField {
+    std::string_view path;
+    void (C::*press)();
+};
+
+// One binding of a component to its layout. The destructor reports what was
+// missed unless Report ran; members whose node is missing stay nullptr.
+class LayoutBinding {
+public:
+    LayoutBinding(Node& root, std::string_view what) : root_(root), what_(what) {}
+    ~LayoutBinding() { Report(); }
+    LayoutBinding(const LayoutBinding&) = delete;
+    LayoutBinding& operator=(const LayoutBinding&) = delete;
+
+    Node& root() const { return root_; }
+    // The node at path; a missing one is noted.
+    Node* Need(std::string_view path);
+    // A press handler on the button at path; a missing node or one that is no
+    // button is noted and nothing is bound.
+    void Button(std::string_view path, std::function<void()> press);
+
+    template <class C> void Fields(C& c, std::span<const NodeField<std::type_identity_t<C>>> table) {
+        for (const auto& f : table) c.*f.member = f.optional ? root_.Find(f.path) : Need(f.path);
+    }
+    template <class C> void Buttons(C& c, std::span<const ButtonField<std::type_identity_t<C>>> table) {
+        for (const auto& b : table) Button(b.path, [&c, press = b.press] { (c.*press)(); });
+    }
+
+    // Logs the line of what is missing, once; true when nothing is.
+    bool Report();
+    const std::vector<std::string>& misses() const { return misses_; }
+
+private:
+    Node& root_;
+    std::string what_;
+    std::vector<std::string> misses_;
+    bool reported_ = false;
+};
+
+// Binds c's node table (and button table) under root in one call; false, after
+// the one log line, when the layout misses any of it.
+template <class C>
+bool BindFields(Node& root, C& c, std::span<const NodeField<std::type_identity_t<C>>> fields, std::string_view what) {
+    LayoutBinding b(root, what);
+    b.Fields(c, fields);
+    return b.Report();
+}
+template <class C>
+bool BindFields(Node& root, C& c, std::span<const NodeField<std::type_identity_t<C>>> fields,
+                std::span<const ButtonField<std::type_identity_t<C>>> buttons, std::string_view what) {
+    LayoutBinding b(root, what);
+    b.Fields(c, fields);
+    b.Buttons(c, buttons);
+    return b.Report();
+}
 
 }  // namespace qv::battle

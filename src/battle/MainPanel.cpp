@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/BattleHooks.h"
+#include "battle/BattleRules.h"
 #include "battle/BattleUtil.h"
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
@@ -20,16 +21,13 @@
 
 namespace qv {
 
-using battle::A;
 using battle::At;
-using battle::Item;
 using battle::Record;
 using battle::Show;
 using DC = DamageCalcMaster;
 
 namespace {
 constexpr int kEndlessMap = MasterTables::kEndlessMap;
-constexpr float kStageBossSeconds = 10.0f;
 constexpr const char* kAreaBossStageText = "エリアボス";
 
 CommonCanvas* Canvas() { return CommonCanvas::s_CommonCanvas; }
@@ -40,6 +38,15 @@ float SkillPower(int n) { return Skills() ? Skills()->Power(n) : 0.0f; }
 void CallHook(const std::function<void()>& fn) {
     if (fn) fn();
 }
+rules::SkillsInUse SkillsNow() {
+    rules::SkillsInUse s;
+    for (int n = 0; n < 6; ++n) {
+        s.on[static_cast<size_t>(n)] = SkillUsing(n);
+        s.power[static_cast<size_t>(n)] = SkillPower(n);
+    }
+    return s;
+}
+const rules::Totals& TotalsNow() { return Ability::totalAbilityList; }
 }  // namespace
 
 // ---- creation and set-up ----
@@ -105,8 +112,6 @@ void MainPanel::Init() {
     }
     battle::SetSprite(mapImage, "Map/" + std::to_string(enemyMaster->MapImageNumber));
     if (Header* h = Head()) h->SetMapNameText(Localize::Pick(enemyMaster->NameList_Map));
-    maxD = DamageSet(enemyMaster->HpRate, enemyMaster->HpAmount);
-    addGold = DamageSet(enemyMaster->GoldRate, enemyMaster->GoldAmount);
     SetNowStageEnemy();
     enemyImageList = engine().resources().LoadFolder("Enemy/" + std::to_string(sd.nowMapNumber));
     EnemyCreate();
@@ -117,17 +122,11 @@ void MainPanel::Init() {
 
 void MainPanel::SetNowStageEnemy() {
     if (!enemyMaster) return;
-    int s = StageIndex();
-    if (IsBossStage(s)) {
-        // Never resumed inside a boss fight: the boss comes after the next defeat.
-        --s;
-        SetStageIndex(s);
-    }
-    for (int i = 0; i < s; ++i) {
-        if (IsBossStage(i)) continue;
-        maxD = DC::CalcBairitu(maxD, enemyMaster->HpUpRate);
-        addGold = DC::CalcBairitu(addGold, enemyMaster->GoldUpRate);
-    }
+    const int s = rules::ResumeStage(StageIndex());
+    if (s != StageIndex()) SetStageIndex(s);
+    const rules::Strength o = rules::OrdinaryAt(*enemyMaster, s);
+    maxD = o.hp;
+    addGold = o.gold;
 }
 
 std::string MainPanel::StageText(int shown) const {
@@ -173,10 +172,7 @@ void MainPanel::SetEnemySpriteTo(const Sprite& s) { battle::SetSprite(enemyImage
 
 void MainPanel::SetEnemySprite() {
     Random& rnd = engine().random();
-    const float r = rnd.Range(0.0f, 100.0f);
-    if (r < A(kAbilityRare) + 1.0f) {
-        int grade = 1;
-        if (r < A(kAbilitySuperRare) + 0.1f) grade = r < A(kAbilityUltraRare) + 0.0f ? 3 : 2;
+    if (const int grade = rules::DrawGrade(TotalsNow(), rnd); grade != 0) {
         isRareEnemyBoolInt = grade;
         SetEnemyScale(rareSize);
         SetEnemySpriteTo(grade == 3 ? rareEnemy3 : grade == 2 ? rareEnemy2 : rareEnemy1);
@@ -196,14 +192,14 @@ void MainPanel::CreateBoss() {
     DC::CalcInput(taihiAddGold, addGold);
     SetEnemyScale(bossSize);
     battle::SetSprite(enemyImage, "Boss/" + std::to_string(Record().nowMapNumber));
-    maxD = DC::CalcBairitu(maxD, enemyMaster->BossRate);
-    maxD = DC::CalcBairitu(maxD, std::max(-0.99f, -A(kAbilityBossHpCut)));
-    addGold = DC::CalcBairitu(addGold, enemyMaster->BossRate);
-    bossTimer = maxBossTime = kStageBossSeconds;
+    const rules::Strength boss = rules::StageBoss(*enemyMaster, {maxD, addGold}, TotalsNow());
+    maxD = boss.hp;
+    addGold = boss.gold;
+    bossTimer = maxBossTime = rules::kStageBossSeconds;
     if (Header* h = Head()) {
         Show(h->bossLoseButton, true);
         Show(h->bossBattleButton, false);
-        h->SetTimeBar(1.0f, kStageBossSeconds);
+        h->SetTimeBar(1.0f, rules::kStageBossSeconds);
         Show(h->timeBG, true);
     }
     isBossBattle = true;
@@ -243,12 +239,12 @@ void MainPanel::CreateAreaBoss(int areaBossNum) {
     engine().routines().Stop(cor);
     DC::CalcInput(taihiD, maxD);
     DC::CalcInput(taihiAddGold, addGold);
-    DC::CalcInput(maxD, row->damageSet);
-    maxD = DC::CalcBairitu(maxD, std::max(-0.99f, -A(kAbilityAreaBossHpCut)));
-    DC::CalcInput(addGold, row->goldSet);
+    const rules::AreaBossFight fight = rules::AreaBoss(*row, TotalsNow());
+    maxD = fight.strength.hp;
+    addGold = fight.strength.gold;
     DC::CalcInput(d, maxD);
-    bossTimer = maxBossTime = row->LimitTime + A(kAbilityAreaBossTime);
-    areaBossZokuseiList = row->ZokuseiList;
+    bossTimer = maxBossTime = fight.seconds;
+    areaBossZokuseiList = fight.zokusei;
     areaBossTableNumber = areaBossNum;
     if (Header* h = Head()) {
         Show(h->bossLoseButton, false);
@@ -366,15 +362,7 @@ void MainPanel::Update(float dt) {
 bool MainPanel::ZokuseiCheck(int zNum) const { return isAreaBossBattle && zNum == 1; }
 
 bool MainPanel::HealsFrom(int zokusei) const {
-    if (zokusei < 0 || zokusei >= static_cast<int>(areaBossZokuseiList.size())) return false;
-    return ZokuseiCheck(areaBossZokuseiList[static_cast<size_t>(zokusei)]) && !SkillUsing(5);
-}
-
-void MainPanel::Hurt(const DamageSet& amount) { d = DC::CalcMainasu(d, amount); }
-
-void MainPanel::Heal(const DamageSet& amount) {
-    d = DC::CalcPlus(d, amount);
-    if (!DC::CalcBool(maxD, d)) DC::CalcInput(d, maxD);
+    return rules::Heals(areaBossZokuseiList, isAreaBossBattle, SkillsNow(), zokusei);
 }
 
 void MainPanel::UpdateHpBar() {
@@ -393,30 +381,33 @@ void MainPanel::ItemGet(int kind) {
     e.Init(kind);
 }
 
+// The rules decide (BattleRules.h); what follows shows their outcome, in the
+// order the player sees it.
 void MainPanel::TapDamage() {
     SaveData& sd = Record();
     Random& rnd = engine().random();
     ShowTapEffect(PoolPosition(tapEffectPool));
-    sd.tapCount = SaturatingAdd(sd.tapCount, 1);
-    sd.totalTapCount = SaturatingAdd(sd.totalTapCount, 1);
-    if (sd.tapCount > sd.crystalGetCount) {
-        sd.tapCount = 0;
-        sd.crystalGetCount = rnd.Range(1000, 4000);
+    rules::TapIn in;
+    in.tapEnabled = isTapEnable;
+    in.skills = SkillsNow();
+    in.opponentGold = addGold;
+    if (isTapEnable) {
+        in.heroDamage = Canvas() && Canvas()->characters ? Canvas()->characters->CalcHeroDamage() : DamageSet{};
+        in.heals = HealsFrom(5);
+    }
+    const rules::TapOutcome out = rules::Tap(sd, in, TotalsNow(), d, maxD, rnd);
+    if (out.crystalGift) {
         battle::PlayLongSE(0);
         ItemGet(0);
-        sd.crystal = SaturatingAdd(sd.crystal, 5);
         CallHook(CommonCanvas::Hooks().footerSetCrystalText);
     }
-    if (SkillUsing(1)) {
-        DamageSet g = DC::CalcBairitu(addGold, -0.9f);
-        g = DC::CalcBairitu(g, SkillPower(1));
-        sd.goldSet = DC::CalcPlus(sd.goldSet, g);
+    if (out.goldSkill) {
         std::string text = "+";
-        text += DC::CalcTani(g).View();
+        text += DC::CalcTani(out.skillGold).View();
         ShowGoldText(PoolPosition(goldTextPool), text);
         if (Header* h = Head()) h->SetGold();
     }
-    if (!isTapEnable) {
+    if (!out.acted) {
         battle::PlaySE(2);
         return;
     }
@@ -425,33 +416,22 @@ void MainPanel::TapDamage() {
         enemyImage->scale = {1.1f, 1.1f};
         engine().tweens().ScaleTo(*enemyImage, {1, 1}, 0.07f, 0);
     }
-    DamageSet dmg = Canvas() && Canvas()->characters ? Canvas()->characters->CalcHeroDamage() : DamageSet{};
-    if (SkillUsing(0)) dmg = DC::CalcBairitu(dmg, SkillPower(0));
-    if (SkillUsing(2)) {
+    if (out.usedSkill2) {
         SkillMaster* sm = Skills();
         Show(sm->skill2Effect, true);
-        dmg = DC::CalcBairitu(dmg, SkillPower(2));
         sm->skillList[2].usingTimer = 0;
         battle::PlayLongSE(2);
     }
-    const float r = rnd.Range(0.0f, 100.0f);
-    float threshold = A(kAbilityCritical) + 0.1f;
-    if (SkillUsing(4)) threshold += SkillPower(4);
-    const bool critical = r <= threshold;
-    if (critical) dmg = DC::CalcBairitu(dmg, 10.0f);
-    const TaniText text = DC::CalcTani(dmg);
+    const TaniText text = DC::CalcTani(out.damage);
     const Vec2 at = PoolPosition(damageTextPool) + tapLanes_.Next();
-    if (HealsFrom(5)) {
-        Heal(dmg);
-        UpdateHpBar();
-        if (critical) ShowCriticalDamageText(at, text, heelColor);
+    UpdateHpBar();
+    if (out.healed) {
+        if (out.critical) ShowCriticalDamageText(at, text, heelColor);
         else ShowDamageText(at, text, heelColor);
         return;
     }
-    Hurt(dmg);
-    UpdateHpBar();
     DeathCheck();
-    if (critical) {
+    if (out.critical) {
         battle::PlaySE(5);
         ShowCriticalDamageText(at, text, damageColor);
     } else {
@@ -465,22 +445,16 @@ void MainPanel::FriendDamage(int friendNum) {
     CommonCanvas* cc = Canvas();
     const FriendMaster* f = cc ? cc->friendMasterTable.Find(friendNum) : nullptr;
     if (!f || !cc->characters) return;
-    DamageSet dmg = cc->characters->CalcFriendDamage(friendNum);
-    if (SkillUsing(3)) dmg = DC::CalcBairitu(dmg, SkillPower(3));
-    Color color = damageColor;
-    if (HealsFrom(f->ZokuseiNumber)) {
-        Heal(dmg);
-        UpdateHpBar();
-        color = heelColor;
-    } else {
-        battle::PlayOtherSE(0);
-        Hurt(dmg);
-        UpdateHpBar();
-        DeathCheck();
-    }
+    const bool heals = HealsFrom(f->ZokuseiNumber);
+    const rules::FriendHit hit =
+        rules::FriendHitOn(cc->characters->CalcFriendDamage(friendNum), SkillsNow(), heals, d, maxD);
+    const Color color = hit.healed ? heelColor : damageColor;
+    if (!hit.healed) battle::PlayOtherSE(0);
+    UpdateHpBar();
+    if (!hit.healed) DeathCheck();
     if (friendNum < static_cast<int>(friendImageObjectList.size()) && friendImageObjectList[static_cast<size_t>(friendNum)])
-        friendImageObjectList[static_cast<size_t>(friendNum)]->Attack(dmg, color);
-    ShowFriendDamageText(PoolPosition(damageTextPool), DC::CalcTani(dmg), color);
+        friendImageObjectList[static_cast<size_t>(friendNum)]->Attack(hit.damage, color);
+    ShowFriendDamageText(PoolPosition(damageTextPool), DC::CalcTani(hit.damage), color);
 }
 
 // ---- defeats ----
@@ -488,82 +462,70 @@ void MainPanel::FriendDamage(int friendNum) {
 void MainPanel::DeathCheck() {
     if (d.damage > 0) return;
     SaveData& sd = Record();
-    Random& rnd = engine().random();
     CommonCanvas* cc = Canvas();
     isTapEnable = false;
     if (anim) anim->SetBool("isDeath", true);
     Show(deathGold, true);
-    DamageSet reward = addGold;
+
+    rules::DefeatIn in;
+    in.foe = isAreaBossBattle ? rules::Foe::AreaBoss : isBossBattle ? rules::Foe::StageBoss : rules::Foe::Ordinary;
+    in.grade = isRareEnemyBoolInt;
+    in.mapNumber = sd.nowMapNumber;
+    in.map = enemyMaster;
+    in.waitingForBossTry = isWaitBossBattle;
+    in.gold = addGold;
+    in.areaBoss = cc ? cc->bossMasterTable.Find(areaBossTableNumber) : nullptr;
+    in.soubiRanks = cc ? &cc->soubiRareRankList : nullptr;
+    // A boss fight ends here: the next opponent grows from the strength saved before it.
+    rules::Strength next = in.foe == rules::Foe::Ordinary ? rules::Strength{maxD, addGold}
+                                                          : rules::Strength{taihiD, taihiAddGold};
+    // The win and its count go into the record before the victory dialog
+    // saves its stones: a crash in between must not leave the reward
+    // without the win, or the boss could be fought and paid again.
+    const rules::DefeatOut out = rules::Defeat(sd, in, next, TotalsNow(), engine().random());
+
     auto shake = [this](float seconds) {
         engine().tweens().Kill(&node());
         node().pos = restPos_;
         engine().tweens().ShakePosition(node(), {12, 12}, seconds);
     };
-    if (isAreaBossBattle) {
+    if (in.foe == rules::Foe::AreaBoss) {
         battle::PlayBGM(0);
         battle::PlayLongSE(1);
         shake(1.0f);
-        reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldAreaBoss));
         CallHook(CommonCanvas::Hooks().destroyBattleBossObject);
         bossDeath();
-        // The win and its count go into the record before the victory dialog
-        // saves its stones: a crash in between must not leave the reward
-        // without the win, or the boss could be fought and paid again.
-        sd.areaBossGekihaCount = SaturatingAdd(sd.areaBossGekihaCount, 1);
-        if (const BossMaster* row = cc ? cc->bossMasterTable.Find(areaBossTableNumber) : nullptr)
-            At(sd.bossWinList, row->BossNumber) = 1;
         if (auto& open = CommonCanvas::Hooks().openBossWinPanel) open(areaBossTableNumber, maxBossTime - bossTimer);
         CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
         isAreaBossBattle = false;
     } else {
-        if (rnd.Range(0.0f, 100.0f) < A(kAbilitySoubiDrop) + 0.1f) {
+        if (out.soubiDrop) {
             battle::PlayLongSE(0);
-            const int n = DropSelect::SelectDropSoubiNumber(sd.nowMapNumber);
             ItemGet(1);
-            if (n >= 0) Header::GetSoubiStok(n);
+            if (out.soubi >= 0) Header::GetSoubiStok(out.soubi);
         }
-        if (isBossBattle) {
+        if (in.foe == rules::Foe::StageBoss) {
             battle::PlayLongSE(1);
             shake(0.8f);
             isBossBattle = false;
             bossDeath();
-            sd.bossGekihaCount = SaturatingAdd(sd.bossGekihaCount, 1);
-            reward = DC::CalcBairitu(reward, A(kAbilityGoldAll) + A(kAbilityGoldBoss));
-            KakeraData& kakera = Item(sd.bossKakeraList, sd.nowMapNumber);
-            const float chance = kakera.kakera > 0 ? A(kAbilityKakeraDrop) + 1.0f : (sd.nowMapNumber == 0 ? 100.0f : 10.0f);
-            if (rnd.Range(0.0f, 100.0f) < chance) {
+            if (out.kakera) {
                 battle::PlayLongSE(0);
                 if (Node* n = cc ? InstantiateLocalized(engine(), "Effect/BossKakeraEffect", cc->node()) : nullptr) {
                     auto& e = n->AddComponent<BossKakeraEffect>();
                     e.bossImage = n->Find("Boss");
                     e.Init(sd.nowMapNumber);
                 }
-                kakera.kakera = SaturatingAdd(kakera.kakera, 1);
             }
             sd.Save();
         } else {
-            float bonus = A(kAbilityGoldAll);
-            switch (isRareEnemyBoolInt) {
-                case 1: sd.rareGekihaCount = SaturatingAdd(sd.rareGekihaCount, 1); bonus += 10.0f + A(kAbilityGoldRare); break;
-                case 2: sd.superRareGekihaCount = SaturatingAdd(sd.superRareGekihaCount, 1); bonus += 100.0f + A(kAbilityGoldRare); break;
-                case 3: sd.ultraRareGekihaCount = SaturatingAdd(sd.ultraRareGekihaCount, 1); bonus += 1000.0f + A(kAbilityGoldRare); break;
-                default: sd.zakoGekihaCount = SaturatingAdd(sd.zakoGekihaCount, 1); bonus += A(kAbilityGoldZako); break;
-            }
-            reward = DC::CalcBairitu(reward, bonus);
             isRareEnemyBoolInt = 0;
         }
     }
-    if (!isWaitBossBattle && enemyMaster && StageIndex() < enemyMaster->MaxStage) {
-        const int s = std::min(StageIndex() + 1, enemyMaster->MaxStage);
-        SetStageIndex(s);
-        if (!IsBossStage(s)) {
-            maxD = DC::CalcBairitu(maxD, enemyMaster->HpUpRate);
-            addGold = DC::CalcBairitu(addGold, enemyMaster->GoldUpRate);
-        }
-    }
-    sd.goldSet = DC::CalcPlus(sd.goldSet, reward);
+    maxD = next.hp;
+    addGold = next.gold;
     std::string text = "+";
-    text += DC::CalcTani(reward).View();
+    text += DC::CalcTani(out.reward).View();
     ShowGoldText(PoolPosition(goldTextPool), text);
     bossTimer = 0;
     cor = engine().routines().Start(this, EnemyReCreate());
@@ -575,15 +537,7 @@ int DropSelect::SelectDropSoubiNumber(int mapNumber) {
     CommonCanvas* cc = CommonCanvas::s_CommonCanvas;
     const EnemyMaster* row = cc ? cc->enemyMasterTable.Find(mapNumber) : nullptr;
     if (!row) return -1;
-    Random& rnd = cc->engine().random();
-    const float r = rnd.Range(0.0f, 100.0f);
-    const int rank = r > row->SoubiDrop0 ? 0 : r > row->SoubiDrop1 ? 1 : r > row->SoubiDrop2 ? 2 : 3;
-    const auto& list = cc->soubiRareRankList[static_cast<size_t>(rank)];
-    if (list.empty()) {
-        Log::Warn("no equipment of rank {} to drop on map {}", rank, mapNumber);
-        return -1;
-    }
-    return list[static_cast<size_t>(rnd.Range(0, static_cast<int>(list.size())))];
+    return rules::DrawSoubi(*row, mapNumber, cc->soubiRareRankList, cc->engine().random());
 }
 
 // ---- floating texts ----

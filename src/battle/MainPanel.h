@@ -1,9 +1,10 @@
 #pragma once
-// The battle panel: always exactly one opponent. Where it comes from (map,
-// stage, stage bosses every tenth stage, rare grades, area bosses), what a tap
-// or a friend's hit does to it, and what its defeat pays; plus the panel's
-// floating numbers and friend portraits. Its four static flags tell the rest
-// of the game whether taps act and whether a boss fight runs.
+// The battle panel: always exactly one opponent. It asks the battle's rules
+// (BattleRules.h) where that opponent comes from (map, stage, stage bosses
+// every tenth stage, rare grades, area bosses), what a tap or a friend's hit
+// does to it and what its defeat pays, and shows the answers: sprites, tweens,
+// sounds, floating numbers, popups and friend portraits. Its four static flags
+// tell the rest of the game whether taps act and whether a boss fight runs.
 //
 // Between a defeat (or a lost boss) and the next opponent isTapEnable is
 // false: 0.5 s until EnemyCreate, then 0.4 s until taps act again. A pending
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/BattleRules.h"
 #include "battle/Pools.h"
 #include "model/DamageSet.h"
 #include "platform/Math.h"
@@ -109,7 +111,7 @@ public:
 
     // The saved stage index of the current map (reads the record).
     int StageIndex() const;
-    static bool IsBossStage(int s) { return s % 10 == 9; }
+    static bool IsBossStage(int s) { return rules::IsBossStage(s); }
 
 private:
     Routine EnemyReCreate();
@@ -121,8 +123,6 @@ private:
     void SetStageIndex(int s);
     std::string StageText(int shown) const;
     bool HealsFrom(int zokusei) const;
-    void Hurt(const DamageSet& amount);
-    void Heal(const DamageSet& amount);
     void UpdateHpBar();
     void SetEnemyScale(Vec2 s);
     void SetEnemySpriteTo(const Sprite& s);

@@ -4,8 +4,10 @@
 #include "battle/Popups.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/BossPanels.h"
-#include "ui/FooterMenus.h"
+#include "ui/BossPanel.h"
+#include "ui/BossWinPanel.h"
+#include "ui/FriendStatusPanel.h"
+#include "ui/HihouGetPanel.h"
 #include "ui/MenuHooks.h"
 #include "ui/Tensei.h"
 #include "ui/UiKit.h"
@@ -111,6 +113,14 @@ void DialogPanel::OnDestroy() {
 }
 
 namespace {
+constexpr NodeField<DialogPanel> kHostFields[] = {
+    {"PanelBG", &DialogPanel::panelBG},
+    {"PanelBG", &DialogPanel::panelBgButton},
+};
+constexpr ButtonField<DialogPanel> kHostButtons[] = {
+    {"PanelBG", &DialogPanel::CloseDialogPanel},
+};
+
 template <class D> D* AddDialog(Node& host, const char* layout, D& (*bind)(Node&)) {
     Node* n = InstantiateLocalized(host.engine(), layout, host);
     if (!n) {
@@ -131,9 +141,7 @@ DialogPanel* BuildDialogPanel(Node& parent) {
     }
     auto& dp = host->AddComponent<DialogPanel>();
     DialogPanel::s_dialogPanel = &dp;
-    dp.panelBG = Need(*host, "PanelBG");
-    dp.panelBgButton = dp.panelBG;
-    Bind(*host, "PanelBG", [&dp] { dp.CloseDialogPanel(); });
+    BindFields(*host, dp, kHostFields, kHostButtons, "DialogPanel");
     dp.bossPanel = AddDialog(*host, "Layout/UI/BossPanel", &BindBossPanel);
     dp.bossWinPanel = AddDialog(*host, "Layout/UI/BossWinPanel", &BindBossWinPanel);
     dp.friendPanel = AddDialog(*host, "Layout/UI/FriendStatusPanel", &BindFriendStatusPanel);

@@ -7,7 +7,6 @@
 #include "battle/Popups.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/FooterMenus.h"
 #include "ui/TutorialPanel.h"
 #include "ui/UiKit.h"
 
@@ -18,40 +17,6 @@ using namespace ui;
 namespace {
 constexpr int kFirstStartTutorial = 6;
 }  // namespace
-
-// ---- menu base and the new-badge rule ----
-
-void FooterMenuParent::Init(int menuNum) {
-    if (menuNum == FooterPanel::nowOpenMenuNumber) node().SetActive(true);
-}
-
-void NewBadgeRow::ScheduleNewCheck() {
-    FooterPanel* f = FooterPanel::s_footerPanel;
-    if (!f || checkDue >= 0) return;
-    checkDue = engine().time().time + 0.01;
-    f->AddNewCheck(this);
-}
-
-void NewBadgeRow::SetNewImage() {
-    int* state = ShowBoolInt();
-    FooterPanel* f = FooterPanel::s_footerPanel;
-    if (!state || !f) return;
-    // On screen means the row's menu is open: the list hides rows scrolled
-    // out of its window, and those are still shown to the player.
-    const bool onScreen = FooterPanel::nowOpenMenuNumber == badgeMenu;
-    if (*state == 0 && !onScreen) {
-        f->ShowNewImage(badgeMenu, true);
-    } else if (*state == 0) {
-        f->ShowNewImage(badgeMenu, false);
-        *state = 1;
-        Show(newImage, true);
-    } else if (*state == 1 && !onScreen) {
-        *state = 2;
-        Show(newImage, false);
-    } else if (*state == 2) {
-        Show(newImage, false);
-    }
-}
 
 // ---- the footer bar ----
 
@@ -160,6 +125,38 @@ void FooterPanel::Update(float) {
 
 void FooterPanel::OnDestroy() {
     if (s_footerPanel == this) s_footerPanel = nullptr;
+}
+
+// ---- binding ----
+
+namespace {
+constexpr NodeField<FooterPanel> kFooterFields[] = {
+    {"MenuParent", &FooterPanel::menuParent},
+    {"MenuParent/TopBar/LeftText", &FooterPanel::leftText},
+    {"MenuParent/TopBar/RightText", &FooterPanel::rightText},
+    {"Bar/StoneText", &FooterPanel::stoneText},
+    {"Bar/CrystalText", &FooterPanel::crystalText},
+    {"Bar/AreaBossTextBG", &FooterPanel::areaBossTextBG},
+};
+constexpr ButtonField<FooterPanel> kFooterButtons[] = {
+    {"MenuParent/TopBar/CloseButton", &FooterPanel::PressParentCloseButton},
+};
+}  // namespace
+
+FooterPanel& BindFooterPanel(Node& bar) {
+    auto& fp = bar.AddComponent<FooterPanel>();
+    FooterPanel::s_footerPanel = &fp;
+    LayoutBinding b(bar, "Footer");
+    b.Fields(fp, kFooterFields);
+    b.Buttons(fp, kFooterButtons);
+    for (int i = 0; i < FooterPanel::kMenus; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const std::string tab = fmt::format("Tabs/Tab{}/Button", i);
+        fp.footerButtonList[k] = b.Need(tab);
+        fp.newImageList[k] = b.Need(tab + "/New");
+        b.Button(tab, [&fp, i] { fp.PressMenuButton(i); });
+    }
+    return fp;
 }
 
 }  // namespace qv

@@ -5,71 +5,15 @@
 // menu is open.
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "ui/FooterMenu.h"
 #include "ui/UiKit.h"
 
 namespace qv {
-
-class FooterPanel;
-
-// A row of a menu list. Rows are plain objects owned by their menu (a menu
-// holds dozens and they need no frame of their own): they reach their node
-// and, through it, the engine.
-class MenuRow {
-public:
-    virtual ~MenuRow() = default;
-    explicit MenuRow(Node& n) : node_(&n) {}
-    MenuRow(const MenuRow&) = delete;
-    MenuRow& operator=(const MenuRow&) = delete;
-    Node& node() const { return *node_; }
-    Engine& engine() const { return node_->engine(); }
-
-private:
-    Node* node_;
-};
-
-// Base of the six menus.
-class FooterMenuParent : public Component {
-public:
-    std::string leftString, rightString;
-    // False for a menu this build does not have yet: its footer button stays disabled.
-    bool available = true;
-    // Rebuilds the menu; the base shows the menu's object when menuNum is the
-    // open menu and never hides it.
-    virtual void Init(int menuNum);
-
-    // A row of this menu on node n, owned by the menu.
-    template <class R> R& AddRow(Node& n) {
-        rows_.push_back(std::make_unique<R>(n));
-        return static_cast<R&>(*rows_.back());
-    }
-
-private:
-    std::vector<std::unique_ptr<MenuRow>> rows_;
-};
-
-// A row that keeps a saved new-badge state (0 never shown, 1 shown, 2 seen):
-// its menu's rebuild asks for a check 0.01 s later, which looks at whether the
-// row is on screen then.
-class NewBadgeRow : public MenuRow {
-public:
-    using MenuRow::MenuRow;
-    Node* newImage = nullptr;
-    int badgeMenu = 0;
-    double checkDue = -1;  // game time of the pending check, -1 for none
-
-    // The saved state this row reads and writes (nullptr: no row item).
-    virtual int* ShowBoolInt() = 0;
-    // Schedules the check (once; a pending check is not repeated).
-    void ScheduleNewCheck();
-    // The rule itself, run when the check is due.
-    void SetNewImage();
-};
 
 class FooterPanel : public Component {
 public:
@@ -120,6 +64,9 @@ private:
     std::vector<NewBadgeRow*> dueChecks_;
 };
 
+// Makes bar (built from "Layout/UI/Footer") the live footer bar and binds
+// its counters, captions and tabs; the menus are bound apart.
+FooterPanel& BindFooterPanel(Node& bar);
 // Builds the footer bar from "Layout/UI/Footer" under parent with its six
 // menus and their rows; nullptr (logged) when the layout is missing.
 FooterPanel* BuildFooterPanel(Node& parent);

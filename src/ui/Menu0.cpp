@@ -8,7 +8,10 @@
 #include "battle/CommonCanvas.h"
 #include "battle/SkillMaster.h"
 #include "platform/Engine.h"
-#include "ui/FooterMenus.h"
+#include "battle/Popups.h"
+#include "ui/DialogPanel.h"
+#include "ui/FooterPanel.h"
+#include "ui/Menu0.h"
 #include "ui/ScrollList.h"
 #include "ui/UiKit.h"
 
@@ -277,6 +280,119 @@ void FooterMenu0::PressSelectLevelButton(int upLevel) {
 
 void FooterMenu0::PressTenseiButton() {
     if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenTenseiPael();
+}
+
+// ---- binding ----
+
+namespace {
+constexpr int kSkillRows = 6;
+
+// What each skill does, for its row (the rules are the battle's).
+const std::array<LocalizedText, kSkillRows> kSkillNames = {{
+    {"剛力の一撃", "Mighty Blow", "刚力一击", "강력한 일격"},
+    {"黄金の手", "Golden Touch", "黄金之手", "황금의 손"},
+    {"会心の一閃", "Single Flash", "会心一闪", "회심의 일섬"},
+    {"仲間の鼓舞", "Rally Friends", "伙伴鼓舞", "동료 고무"},
+    {"鷹の目", "Hawk Eye", "鹰之眼", "매의 눈"},
+    {"破魔の刃", "Ward Breaker", "破魔之刃", "파마의 칼날"},
+}};
+const std::array<LocalizedText, kSkillRows> kSkillDescs = {{
+    {"タップダメージ×(1+効果)", "Taps deal x(1 + power)", "点击伤害×(1+效果)", "탭 데미지×(1+효과)"},
+    {"タップのたびにゴールド", "Every tap pays gold", "每次点击获得金币", "탭할 때마다 골드"},
+    {"次の一撃が×(1+効果)", "Next hit deals x(1 + power)", "下一击×(1+效果)", "다음 일격 ×(1+효과)"},
+    {"仲間のダメージ×(1+効果)", "Friends deal x(1 + power)", "伙伴伤害×(1+效果)", "동료 데미지×(1+효과)"},
+    {"クリティカル率+効果%", "Critical chance + power %", "暴击率+效果%", "치명타 확률+효과%"},
+    {"回復する属性を無効化", "Healing attributes hurt", "无效化回复属性", "회복 속성을 무효화"},
+}};
+
+constexpr NodeField<HeroContent> kHeroFields[] = {
+    {"HeroNameText", &HeroContent::heroNameText},
+    {"LevelText", &HeroContent::levelText},
+    {"DamageText", &HeroContent::damageText},
+    {"LevelUpButton/NeedGoldText", &HeroContent::needGoldText},
+    {"LevelUpButton/UpLevelText", &HeroContent::upLevelText},
+    {"LevelUpButton/UpDamageText", &HeroContent::upDamageText},
+    {"LevelUpButton", &HeroContent::levelUpButton},
+    {"New", &HeroContent::newImage},
+    {"HeroImage", &HeroContent::heroImage},
+};
+constexpr ButtonField<HeroContent> kHeroButtons[] = {
+    {"LevelUpButton", &HeroContent::PressLevelUpButton},
+    {"HeroImage", &HeroContent::PressHeroImage},
+};
+
+constexpr NodeField<SkillContent> kSkillFields[] = {
+    {"LevelText", &SkillContent::levelText},
+    {"LevelUpButton/NeedGoldText", &SkillContent::needGoldText},
+    {"UseButton/WaitLabel/WaitTimeText", &SkillContent::waitTimeText},
+    {"KoukaText", &SkillContent::koukaText},
+    {"UseButton/UseTimeText", &SkillContent::useTimeText},
+    {"UseButton/WaitLabel", &SkillContent::waitLabel},
+    {"LevelUpButton/UpLevelText", &SkillContent::UpLevelText},
+    {"LevelUpButton", &SkillContent::levelUpButton},
+    {"UseButton", &SkillContent::useButton},
+    {"New", &SkillContent::newImage},
+    {"Icon/LockImage", &SkillContent::lockImage},
+    {"Icon/NoSkillImage", &SkillContent::noSkillImage},
+    {"KoukaCaption", &SkillContent::koukaCaption, kOptional},
+    {"UseButton/Text", &SkillContent::useCaption, kOptional},
+};
+constexpr ButtonField<SkillContent> kSkillButtons[] = {
+    {"LevelUpButton", &SkillContent::PressLevelUpButton},
+    {"UseButton", &SkillContent::PressUseButton},
+};
+
+// The menu's own nodes; the hero row and the reincarnation row are part of
+// the menu's layout, the skill rows are added to its list.
+constexpr NodeField<FooterMenu0> kMenu0Fields[] = {
+    {"SelectLevelPanel", &FooterMenu0::SelectLevelPanel},
+    {"List/Content/HeroContent/SelectLevelButton/Text", &FooterMenu0::selectLevelButtonText},
+    {"List/Content/TenseiContent", &FooterMenu0::tenseiContent, kOptional},
+    {"List/Content/TenseiContent/TenseiButton", &FooterMenu0::tenseiButton, kOptional},
+};
+constexpr ButtonField<FooterMenu0> kMenu0Buttons[] = {
+    {"List/Content/HeroContent/SelectLevelButton", &FooterMenu0::PressOpenSelectLevelButton},
+    {"List/Content/TenseiContent/TenseiButton", &FooterMenu0::PressTenseiButton},
+};
+
+void BindSkillRow(SkillContent& r, Node& n, int num) {
+    BindFields(n, r, kSkillFields, kSkillButtons, "SkillContent");
+    r.skillNum = num;
+    SetButtonEnabled(r.useButton, false);
+    SetSprite(n.Find("Icon"), fmt::format("UI/skill/{}", num));
+    SetText(n.Find("NameText"), L(kSkillNames[static_cast<size_t>(num)]));
+    SetText(n.Find("DescText"), L(kSkillDescs[static_cast<size_t>(num)]));
+}
+}  // namespace
+
+FooterMenu0& BindMenu0(Node& m) {
+    auto& menu = m.AddComponent<FooterMenu0>();
+    menu.scroll = AddScroll(m.Find("List"));
+    LayoutBinding b(m, "Menu0");
+    Node* content = b.Need("List/Content");
+    if (Node* heroNode = b.Need("List/Content/HeroContent")) {
+        auto& h = menu.AddRow<HeroContent>(*heroNode);
+        BindFields(*heroNode, h, kHeroFields, kHeroButtons, "HeroContent");
+        menu.heroContent = &h;
+    }
+    b.Fields(menu, kMenu0Fields);
+    b.Buttons(menu, kMenu0Buttons);
+    if (content) {
+        for (int i = 0; i < kSkillRows; ++i) {
+            Node* row = InstantiateLocalized(m.engine(), "Layout/UI/SkillContent", *content);
+            if (!row) break;
+            row->name = fmt::format("Skill{}", i);
+            row->SetSiblingIndex(1 + i);  // after the hero row, before the reincarnation row
+            auto& r = menu.AddRow<SkillContent>(*row);
+            BindSkillRow(r, *row, i);
+            menu.skillContentList.push_back(&r);
+        }
+    }
+    for (size_t i = 0; i < FooterMenu0::kLevelSteps.size(); ++i) {
+        const int step = FooterMenu0::kLevelSteps[i];
+        b.Button(fmt::format("SelectLevelPanel/Step{}", i), [&menu, step] { menu.PressSelectLevelButton(step); });
+    }
+    return menu;
 }
 
 }  // namespace qv

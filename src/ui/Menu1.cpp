@@ -9,7 +9,11 @@
 #include "battle/MainPanel.h"
 #include "model/Masters.h"
 #include "platform/Engine.h"
-#include "ui/FooterMenus.h"
+#include "ui/DialogPanel.h"
+#include "ui/FooterPanel.h"
+#include "ui/FriendStatusPanel.h"
+#include "ui/Menu1.h"
+#include "ui/MenuRules.h"
 #include "ui/ScrollList.h"
 #include "ui/UiKit.h"
 
@@ -18,6 +22,7 @@ namespace qv {
 using namespace ui;
 using DC = DamageCalcMaster;
 
+static_assert(FriendStatusPanel::MAX_LEVEL == rules::kKyokaMaxLevel, "the dialog shows the top level the price rule stops at");
 static_assert(FriendStatusPanel::MAX_LEVEL <= SaveBounds::kKyokaLevelMax, "a loaded record would lose enhancement levels");
 
 namespace {
@@ -34,11 +39,6 @@ FriendImage* BattleFigure(int num) {
     if (!cc || !cc->mainPanel) return nullptr;
     auto& list = cc->mainPanel->friendImageObjectList;
     return num >= 0 && num < static_cast<int>(list.size()) ? list[static_cast<size_t>(num)] : nullptr;
-}
-// A damage per attack as damage per second: x 1 / Speed.
-DamageSet PerSecond(const DamageSet& d, float speed) {
-    if (speed <= 0) return d;
-    return DC::CalcBairitu(d, -(1.0f - 1.0f / speed));
 }
 }  // namespace
 
@@ -72,7 +72,7 @@ DamageSet FriendContent::Init(int num) {
             skillBar->scale = {up > 0 ? static_cast<float>(fd.friendLevel % up) / static_cast<float>(up) : 0.0f, 1};
         }
     }
-    const DamageSet dps = PerSecond(ch->CalcFriendDamage(num), row->Speed);
+    const DamageSet dps = rules::PerSecond(ch->CalcFriendDamage(num), row->Speed);
     dps_.Set(damageText, dps);
     node().SetActive(true);
     return dps;
@@ -101,7 +101,7 @@ void FriendContent::ContentCheck() {
         SetButtonEnabled(levelUpButton, false);
         upLevel_.Set(upLevelText, 1, caption);
     }
-    upDamage_.Set(upDamageText, PerSecond(c.nowAddDamage, row->Speed), "+", " DPS");
+    upDamage_.Set(upDamageText, rules::PerSecond(c.nowAddDamage, row->Speed), "+", " DPS");
 }
 
 void FriendContent::CheckOnOffButton() {
@@ -193,7 +193,7 @@ void FriendStatusPanel::CheckContent() {
     SetText(statusText, fmt::format("{}\n{}\n{}s", Lv(fd.friendLevel), DC::CalcTani(ch->CalcFriendDamage(friendNumber)).View(),
                                     General(row->Speed)));
     SetText(friendRateText, fmt::format("x {} %", k * 100));
-    SetText(needAmountText, fmt::format("x {}", k + 10));
+    SetText(needAmountText, fmt::format("x {}", rules::KyokaPrice(k)));
     SetText(haveStoneText, fmt::format("{}", sd.crystal));
     if (k >= MAX_LEVEL) {
         SetText(kyokaAmountText, "+MAX");
@@ -201,7 +201,7 @@ void FriendStatusPanel::CheckContent() {
     } else {
         SetText(kyokaAmountText, k == 0 ? std::string() : fmt::format("+{}", k));
         Show(kyokaButton, true);
-        SetButtonEnabled(kyokaButton, sd.crystal >= k + 10);
+        SetButtonEnabled(kyokaButton, rules::CanKyoka(k, sd.crystal));
     }
 }
 
@@ -209,9 +209,9 @@ void FriendStatusPanel::PressKyokaButton() {
     SaveData& sd = Record();
     FriendData& fd = Item(sd.friendDataList, friendNumber);
     const int k = fd.kyokaLevel;
-    if (k >= MAX_LEVEL || sd.crystal < k + 10) return;
+    if (!rules::CanKyoka(k, sd.crystal)) return;
     PlaySE(7);
-    sd.crystal -= k + 10;
+    sd.crystal -= rules::KyokaPrice(k);
     fd.kyokaLevel += 1;
     sd.Save();
     if (FooterPanel* f = FooterPanel::s_footerPanel) f->Koushin();
@@ -221,6 +221,77 @@ void FriendStatusPanel::PressKyokaButton() {
 void FriendStatusPanel::PressChara() {
     PlaySE(12);
     if (friendImage) engine().tweens().ShakeScale(*friendImage, {0.1f, 0.1f}, 0.4f);
+}
+
+// ---- binding ----
+
+namespace {
+constexpr NodeField<FriendContent> kFriendFields[] = {
+    {"NameText", &FriendContent::nameText},
+    {"LevelText", &FriendContent::levelText},
+    {"DamageText", &FriendContent::damageText},
+    {"SkillText", &FriendContent::skillText},
+    {"LevelUpButton/NeedGoldText", &FriendContent::needGoldText},
+    {"LevelUpButton/UpLevelText", &FriendContent::upLevelText},
+    {"LevelUpButton/UpDamageText", &FriendContent::upDamageText},
+    {"OnOffButton/OnOffText", &FriendContent::onOffText},
+    {"LevelUpButton", &FriendContent::levelUpButton},
+    {"OnOffButton", &FriendContent::onOffButton},
+    {"New", &FriendContent::newImage},
+    {"FriendImage", &FriendContent::friendImage},
+    {"FriendImage/RareFrame", &FriendContent::rareFrameImage},
+    {"FriendImage/Zokusei", &FriendContent::zokuseiImage},
+    {"FriendImage/OffImage", &FriendContent::offImageObject},
+    {"SkillBar", &FriendContent::skillBar},
+};
+constexpr ButtonField<FriendContent> kFriendButtons[] = {
+    {"LevelUpButton", &FriendContent::PressLevelUpButton},
+    {"OnOffButton", &FriendContent::PressOnOffButton},
+    {"FriendImage", &FriendContent::PressFriendImage},
+};
+
+constexpr NodeField<FooterMenu1> kMenu1Fields[] = {
+    {"List/Content", &FooterMenu1::contentParent},
+};
+
+constexpr NodeField<FriendStatusPanel> kFriendPanelFields[] = {
+    {"KyokaBG/HaveStoneText", &FriendStatusPanel::haveStoneText},
+    {"FriendNameText", &FriendStatusPanel::friendNameText},
+    {"StatusText", &FriendStatusPanel::statusText},
+    {"KyokaAmountText", &FriendStatusPanel::kyokaAmountText},
+    {"KyokaBG/FriendRateText", &FriendStatusPanel::friendRateText},
+    {"KyokaBG/KyokaButton/NeedAmountText", &FriendStatusPanel::needAmountText},
+    {"FriendImage", &FriendStatusPanel::friendImage},
+    {"FriendImage/RareFrame", &FriendStatusPanel::rareFrame},
+    {"Zokusei1", &FriendStatusPanel::zokuseiImage1},
+    {"Zokusei2", &FriendStatusPanel::zokuseiImage2},
+    {"KyokaBG/KyokaButton", &FriendStatusPanel::kyokaButton},
+};
+constexpr ButtonField<FriendStatusPanel> kFriendPanelButtons[] = {
+    {"KyokaBG/KyokaButton", &FriendStatusPanel::PressKyokaButton},
+    {"FriendImage", &FriendStatusPanel::PressChara},
+};
+
+void BindFriendRow(FriendContent& r, Node& n) { BindFields(n, r, kFriendFields, kFriendButtons, "FriendContent"); }
+}  // namespace
+
+FooterMenu1& BindMenu1(Node& m) {
+    auto& menu = m.AddComponent<FooterMenu1>();
+    menu.scroll = AddScroll(m.Find("List"));
+    if (menu.scroll) menu.scroll->cell = {0, kRowPitch * kUnit};
+    BindFields(m, menu, kMenu1Fields, "Menu1");
+    return menu;
+}
+
+void AddTableRows(FooterMenu1& menu) {
+    FillRows(menu, menu.contentParent, "Layout/UI/FriendContent", Tables().friends.Size(), menu.friendContentList,
+             &BindFriendRow);
+}
+
+FriendStatusPanel& BindFriendStatusPanel(Node& n) {
+    auto& p = n.AddComponent<FriendStatusPanel>();
+    BindFields(n, p, kFriendPanelFields, kFriendPanelButtons, "FriendStatusPanel");
+    return p;
 }
 
 }  // namespace qv

@@ -1,5 +1,4 @@
-// Menu 2: owned equipment, the five slots, the obtained popup and the
-// header's stock of dropped items.
+// Menu 2: owned equipment and the five slots.
 #include <fmt/format.h>
 
 #include "battle/CommonCanvas.h"
@@ -8,7 +7,8 @@
 #include "model/Masters.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/FooterMenus.h"
+#include "ui/FooterPanel.h"
+#include "ui/Menu2.h"
 #include "ui/ScrollList.h"
 #include "ui/UiKit.h"
 
@@ -161,95 +161,73 @@ void FooterMenu2::Init(int num) {
     FooterMenuParent::Init(num);
 }
 
-// ---- the obtained popup ----
+// ---- binding ----
 
-void SoubiGetPrefab::Init(int getNum) {
-    PlayLongSE(0);
-    if (childPanel) {
-        childPanel->scale = {0, 0};
-        engine().tweens().ScaleTo(*childPanel, {1, 1}, 0.4f, 0);
+namespace {
+constexpr float kCellWidth = 221;  // menu units: two items to a line
+
+constexpr NodeField<SoubiContent> kSoubiFields[] = {
+    {"", &SoubiContent::thisImage},
+    {"", &SoubiContent::thisButton},
+    {"Frame", &SoubiContent::soubiFrame},
+    {"Frame/Image", &SoubiContent::soubiImage},
+    {"New", &SoubiContent::newImage},
+    {"NameText", &SoubiContent::soubiNameText},
+    {"LevelText", &SoubiContent::levelText},
+    {"AbilityText", &SoubiContent::abilityText},
+};
+constexpr ButtonField<SoubiContent> kSoubiButtons[] = {
+    {"", &SoubiContent::PressSelfSoubi},
+};
+
+constexpr NodeField<SoubiSlot> kSlotFields[] = {
+    {"", &SoubiSlot::thisButton},
+    {"", &SoubiSlot::bgImage},
+    {"RareFrame", &SoubiSlot::rareFrame},
+    {"RareFrame/SoubiImage", &SoubiSlot::soubiImage},
+    {"DisableImage", &SoubiSlot::disableImage},
+    {"DisableImage/DisableText", &SoubiSlot::disableText},
+    {"LevelText", &SoubiSlot::levelText},
+};
+constexpr ButtonField<SoubiSlot> kSlotButtons[] = {
+    {"", &SoubiSlot::PressSlotButton},
+};
+
+constexpr NodeField<FooterMenu2> kMenu2Fields[] = {
+    {"List/Content", &FooterMenu2::contentParent},
+};
+
+void BindSoubiRow(SoubiContent& r, Node& n) {
+    r.badgeMenu = 2;
+    BindFields(n, r, kSoubiFields, kSoubiButtons, "SoubiContent");
+}
+}  // namespace
+
+FooterMenu2& BindMenu2(Node& m) {
+    auto& menu = m.AddComponent<FooterMenu2>();
+    menu.scroll = AddScroll(m.Find("List"));
+    if (menu.scroll) {
+        menu.scroll->columns = 2;
+        menu.scroll->cell = Vec2{kCellWidth, kLinePitch} * kUnit;
+        menu.scroll->padLeft = 8;
     }
-    PlacePopup(node());
-    if (const SoubiMaster* s = Tables().soubi.Find(getNum)) {
-        SetText(soubiNameText, L(s->NameList));
-        SetSprite(rareFrame, RareFrameSprite(s->RareRate));
+    LayoutBinding b(m, "Menu2");
+    b.Fields(menu, kMenu2Fields);
+    for (size_t i = 0; i < FooterMenu2::kKaihouAmounts.size(); ++i) {
+        Node* s = b.Need(fmt::format("Slots/Slot{}", i));
+        if (!s) continue;
+        auto& slot = menu.AddRow<SoubiSlot>(*s);
+        slot.kaihouAmount = FooterMenu2::kKaihouAmounts[i];
+        slot.footerMenu2 = &menu;
+        BindFields(*s, slot, kSlotFields, kSlotButtons, fmt::format("Slot{}", i));
+        menu.soubiSlotList.push_back(&slot);
     }
-    SetSprite(soubiImage, SoubiSprite(getNum));
-    Show(newImage, Item(Record().soubiDataList, getNum).level == 0);
-    node().SetActive(true);
-    engine().routines().Start(this, PressableAfter(panelBgButton, 0.3));
+    return menu;
 }
 
-void SoubiGetPrefab::SelfDestroy() { node().Destroy(); }
-
-SoubiGetPrefab* ShowSoubiGet(Engine& engine, int n) {
-    Node* parent = PopupParent();
-    if (!parent) return nullptr;
-    Node* p = InstantiateLocalized(engine, "Effect/SoubiGetPrefab", *parent);
-    if (!p) {
-        Log::Warn("Effect/SoubiGetPrefab is missing");
-        return nullptr;
-    }
-    auto& g = p->AddComponent<SoubiGetPrefab>();
-    g.panelBgButton = Need(*p, "Background");
-    g.childPanel = Need(*p, "Child");
-    g.rareFrame = Need(*p, "Child/Frame");
-    g.soubiImage = Need(*p, "Child/Frame/Image");
-    g.newImage = Need(*p, "Child/New");
-    g.soubiNameText = Need(*p, "Child/NameText");
-    Bind(*p, "Background", [&g] { g.SelfDestroy(); });
-    g.Init(n);
-    return &g;
-}
-
-// ---- the stock ----
-
-void SoubiStok::Init() {
-    const auto& stock = Record().soubiStokList;
-    if (!stock.empty()) {
-        SetText(stokAmountText, std::to_string(stock.size()));
-        SetPressable(button, true);
-        Show(button, true);
-    } else {
-        SetPressable(button, false);
-        Show(button, false);
-    }
-}
-
-void SoubiStok::GetSoubiStok(int soubiNum) {
-    SetPressable(button, false);
-    SaveData& sd = Record();
-    sd.soubiStokList.push_back(soubiNum);
-    sd.Save();
-    Init();
-}
-
-void SoubiStok::PressGetButton() {
-    SaveData& sd = Record();
-    if (sd.soubiStokList.empty()) return;
-    const int n = sd.soubiStokList.front();
-    if (Tables().soubi.Find(n)) {
-        ShowSoubiGet(engine(), n);
-        Item(sd.soubiDataList, n).level = SaturatingAdd(Item(sd.soubiDataList, n).level, 1);
-    } else {
-        Log::Warn("the stock held {}, which is no equipment; dropped", n);
-    }
-    sd.soubiStokList.erase(sd.soubiStokList.begin());
-    sd.Save();
-    Init();
-    Refresh();
-}
-
-void SoubiStok::OnDestroy() {
-    if (s_soubiStok == this) s_soubiStok = nullptr;
-}
-
-// ---- menu 3, until the fragments menu exists ----
-
-void FooterMenu3::Init(int num) {
-    leftString.clear();
-    rightString.clear();
-    FooterMenuParent::Init(num);
+void AddTableRows(FooterMenu2& menu) {
+    FillRows(menu, menu.contentParent, "Layout/UI/SoubiContent", Tables().soubi.Size(), menu.soubiContentList,
+             &BindSoubiRow);
 }
 
 }  // namespace qv

@@ -5,7 +5,11 @@
 #include "model/Masters.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/FooterMenus.h"
+#include "ui/DialogPanel.h"
+#include "ui/FooterPanel.h"
+#include "ui/HihouGetPanel.h"
+#include "ui/Menu4.h"
+#include "ui/MenuRules.h"
 #include "ui/ScrollList.h"
 #include "ui/UiKit.h"
 
@@ -16,20 +20,10 @@ using namespace ui;
 namespace {
 constexpr float kRowPitch = 85, kListPad = 95;  // menu units
 
-std::vector<int> NotOwned() {
-    std::vector<int> list;
-    const auto& all = Tables().hihou.All();
-    auto& data = Record().hihouDataList;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (Item(data, static_cast<int>(i)).level == 0) list.push_back(static_cast<int>(i));
-    return list;
-}
+std::vector<int> NotOwned() { return rules::NotOwnedHihou(Tables().hihou, Record().hihouDataList); }
 }  // namespace
 
-int HihouContent::BonusPercent(float hihouBonus, int level) {
-    const float b = hihouBonus * static_cast<float>(level) * 100.0f;
-    return static_cast<int>(b);
-}
+int HihouContent::BonusPercent(float hihouBonus, int level) { return rules::HihouBonusPercent(hihouBonus, level); }
 
 int* HihouContent::ShowBoolInt() { return &Item(Record().hihouDataList, hihouNumber_).showBoolInt; }
 
@@ -58,7 +52,7 @@ int HihouContent::Init(int num) {
 }
 
 void HihouContent::CheckLevelUpButton() {
-    const int price = LevelUpPrice(Item(Record().hihouDataList, hihouNumber_).level, hBonus);
+    const int price = rules::HihouLevelUpPrice(Item(Record().hihouDataList, hihouNumber_).level, hBonus);
     price_.Set(needAmountText, price);
     SetButtonEnabled(thisButton, Record().stone >= price);
 }
@@ -66,7 +60,7 @@ void HihouContent::CheckLevelUpButton() {
 void HihouContent::PressLevelUpButton() {
     SaveData& sd = Record();
     HihouData& d = Item(sd.hihouDataList, hihouNumber_);
-    const int price = LevelUpPrice(d.level, hBonus);
+    const int price = rules::HihouLevelUpPrice(d.level, hBonus);
     if (d.level == 0 || sd.stone < price) return;
     PlaySE(6);
     d.showBoolInt = 2;
@@ -108,7 +102,7 @@ void FooterMenu4::SetHeader() {
     miGetHihouNumList = NotOwned();
     const int rows = static_cast<int>(Tables().hihou.Size());
     const int k = rows - static_cast<int>(miGetHihouNumList.size());
-    getNeedStoneAmount = k * k + 1;
+    getNeedStoneAmount = rules::HihouDrawPrice(k);
     owned_.Set(getHihouAmountText, k, "", fmt::format("/{}", rows));
     if (!miGetHihouNumList.empty()) {
         Show(getButton, true);
@@ -136,8 +130,7 @@ void HihouGetPanel::Init() {
         Log::Warn("treasure draw with every treasure owned; nothing drawn");
         return;
     }
-    const int pick = engine().random().Range(0, static_cast<int>(miGetHihouNumList.size()));
-    const int t = miGetHihouNumList[static_cast<size_t>(pick)];
+    const int t = rules::DrawHihou(miGetHihouNumList, engine().random());
     SaveData& sd = Record();
     Item(sd.hihouDataList, t).level += 1;
     sd.Save();
@@ -156,6 +149,66 @@ void HihouGetPanel::Init() {
 void HihouGetPanel::ShowHihouObject() {
     Show(hihouObject, true);
     if (FooterPanel* f = FooterPanel::s_footerPanel) f->Koushin();
+}
+
+// ---- binding ----
+
+namespace {
+constexpr NodeField<HihouContent> kHihouFields[] = {
+    {"LevelUpButton", &HihouContent::thisButton},
+    {"HihouImage", &HihouContent::hihouImage},
+    {"New", &HihouContent::newImage},
+    {"NameText", &HihouContent::hihouNameText},
+    {"LevelText", &HihouContent::levelText},
+    {"AbilityText", &HihouContent::abilityText},
+    {"HihouBonusText", &HihouContent::hihouBonusText},
+    {"LevelUpButton/NeedAmountText", &HihouContent::needAmountText},
+};
+constexpr ButtonField<HihouContent> kHihouButtons[] = {
+    {"LevelUpButton", &HihouContent::PressLevelUpButton},
+};
+
+constexpr NodeField<FooterMenu4> kMenu4Fields[] = {
+    {"List/Content", &FooterMenu4::contentParent},
+    {"Top/GetHihouAmountText", &FooterMenu4::getHihouAmountText},
+    {"Top/GetButton/NeedStoneText", &FooterMenu4::needStoneText},
+    {"Top/GetButton", &FooterMenu4::getButton},
+};
+constexpr ButtonField<FooterMenu4> kMenu4Buttons[] = {
+    {"Top/GetButton", &FooterMenu4::PressHihouGetButton},
+};
+
+constexpr NodeField<HihouGetPanel> kHihouGetFields[] = {
+    {"HihouObject", &HihouGetPanel::hihouObject},
+    {"HihouObject/HihouImage", &HihouGetPanel::hihouImage},
+    {"HihouObject/HihouNameText", &HihouGetPanel::hihouNameText},
+    {"HihouObject/HihouBonusText", &HihouGetPanel::hihouBonusText},
+    {"HihouObject/AbilityText", &HihouGetPanel::abilityText},
+};
+
+void BindHihouRow(HihouContent& r, Node& n) {
+    r.badgeMenu = 4;
+    BindFields(n, r, kHihouFields, kHihouButtons, "HihouContent");
+}
+}  // namespace
+
+FooterMenu4& BindMenu4(Node& m) {
+    auto& menu = m.AddComponent<FooterMenu4>();
+    menu.scroll = AddScroll(m.Find("List"));
+    if (menu.scroll) menu.scroll->cell = {0, kRowPitch * kUnit};
+    BindFields(m, menu, kMenu4Fields, kMenu4Buttons, "Menu4");
+    return menu;
+}
+
+void AddTableRows(FooterMenu4& menu) {
+    FillRows(menu, menu.contentParent, "Layout/UI/HihouContent", Tables().hihou.Size(), menu.hihouContentList,
+             &BindHihouRow);
+}
+
+HihouGetPanel& BindHihouGetPanel(Node& n) {
+    auto& p = n.AddComponent<HihouGetPanel>();
+    BindFields(n, p, kHihouGetFields, "HihouGetPanel");
+    return p;
 }
 
 }  // namespace qv

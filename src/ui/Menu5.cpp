@@ -9,7 +9,10 @@
 #include "battle/SkillMaster.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/FooterMenus.h"
+#include "ui/FooterPanel.h"
+#include "ui/Menu5.h"
+#include "ui/SoubiGetPrefab.h"
+#include "ui/MenuRules.h"
 #include "ui/UiKit.h"
 
 namespace qv {
@@ -20,7 +23,6 @@ using DC = DamageCalcMaster;
 namespace {
 // The map whose drop chances the equipment draw uses, wherever the player is.
 constexpr int kGatyaMap = 9;
-constexpr float kGoldFactor = 170;  // 171 times the hero's gold measure
 
 bool Spend(int price) {
     SaveData& sd = Record();
@@ -42,7 +44,7 @@ void FooterMenu5::Init(int num) {
 
 void FooterMenu5::CheckContent() {
     CommonCanvas* cc = Canvas();
-    goldSet = cc && cc->characters ? DC::CalcBairitu(cc->characters->heroGoldSet, kGoldFactor) : DamageSet{};
+    goldSet = cc && cc->characters ? rules::ItemGold(cc->characters->heroGoldSet) : DamageSet{};
     gold_.Set(goldAmountText, goldSet);
     const int crystal = Record().crystal;
     for (size_t i = 0; i < useButtonList.size(); ++i) {
@@ -86,6 +88,33 @@ void FooterMenu5::GatyaButton() {
     ShowSoubiGet(engine(), n);
     Item(Record().soubiDataList, n).level = SaturatingAdd(Item(Record().soubiDataList, n).level, 1);
     Refresh();
+}
+
+// ---- binding ----
+
+namespace {
+constexpr NodeField<FooterMenu5> kMenu5Fields[] = {
+    {"Content", &FooterMenu5::contentParent},
+    {"Content/Item0/GoldAmountText", &FooterMenu5::goldAmountText},
+};
+constexpr ButtonField<FooterMenu5> kMenu5Buttons[] = {
+    {"Content/Item0/UseButton", &FooterMenu5::PressGoldButton},
+    {"Content/Item1/UseButton", &FooterMenu5::PressSkillButton},
+    {"Content/Item2/UseButton", &FooterMenu5::GatyaButton},
+};
+}  // namespace
+
+FooterMenu5& BindMenu5(Node& m) {
+    auto& menu = m.AddComponent<FooterMenu5>();
+    LayoutBinding b(m, "Menu5");
+    b.Fields(menu, kMenu5Fields);
+    b.Buttons(menu, kMenu5Buttons);
+    for (size_t i = 0; i < menu.useButtonList.size(); ++i) {
+        const std::string item = fmt::format("Content/Item{}/UseButton", i);
+        menu.useButtonList[i] = b.Need(item);
+        menu.useAmountTextList[i] = b.Need(item + "/PriceText");
+    }
+    return menu;
 }
 
 }  // namespace qv

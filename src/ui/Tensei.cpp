@@ -113,12 +113,20 @@ void TenseiPanel::SetLoad() { engine().scenes().LoadScene(fmt::format("Map{}", R
 
 void TenseiPanel::SetClose() { Show(tenseiEffect, false); }
 
+namespace {
+constexpr NodeField<TenseiPanel> kFields[] = {
+    {"TenseiButton", &TenseiPanel::tenseiButton},
+    {"Rewards/GoldAmountText", &TenseiPanel::goldAmountText},
+    {"Rewards/StoneAmountText", &TenseiPanel::stoneAmountText},
+};
+constexpr ButtonField<TenseiPanel> kButtons[] = {
+    {"TenseiButton", &TenseiPanel::PressTenseiButton},
+};
+}  // namespace
+
 TenseiPanel& BindTenseiPanel(Node& n) {
     auto& p = n.AddComponent<TenseiPanel>();
-    p.tenseiButton = Need(n, "TenseiButton");
-    p.goldAmountText = Need(n, "Rewards/GoldAmountText");
-    p.stoneAmountText = Need(n, "Rewards/StoneAmountText");
-    Bind(n, "TenseiButton", [&p] { p.PressTenseiButton(); });
+    BindFields(n, p, kFields, kButtons, "TenseiPanel");
     return p;
 }
 

@@ -36,6 +36,8 @@ private:
     Routine Sequence();
 };
 
+// Binds the dialog to its built layout "Layout/UI/TenseiPanel" (the effect
+// it shows is bound apart: it lies outside the dialog host).
 TenseiPanel& BindTenseiPanel(Node& n);
 
 }  // namespace qv

@@ -40,6 +40,14 @@ void FitToPage(Node& child, Node& page, Node* hint) {
     child.pos.y += (child.size.y - height) * 0.5f;
     child.size.y = height;
 }
+
+constexpr NodeField<TutorialPanel> kFields[] = {
+    {"Background", &TutorialPanel::panelBgButton},
+    {"Child", &TutorialPanel::childPanel},
+};
+constexpr ButtonField<TutorialPanel> kButtons[] = {
+    {"Background", &TutorialPanel::SelfDestroy},
+};
 }  // namespace
 
 void TutorialPanel::Init(int tutorialNum) {
@@ -71,11 +79,12 @@ TutorialPanel* CreateTutorial(Engine& engine, int n) {
         return nullptr;
     }
     auto& p = t->AddComponent<TutorialPanel>();
-    p.panelBgButton = Need(*t, "Background");
-    p.childPanel = Need(*t, "Child");
-    if (Node* pages = Need(*t, "Child/Pages"))
+    LayoutBinding b(*t, "TutorialPrefab");
+    b.Fields(p, kFields);
+    b.Buttons(p, kButtons);
+    if (Node* pages = b.Need("Child/Pages"))
         for (const auto& page : pages->children()) p.tutorialList.push_back(page.get());
-    Bind(*t, "Background", [&p] { p.SelfDestroy(); });
+    b.Report();
     p.Init(n);
     return &p;
 }

@@ -117,6 +117,7 @@ std::string ZokuseiSprite(int attribute) {
     CommonCanvas* cc = Canvas();
     return FromList(cc ? &cc->zokuseiImageList : nullptr, attribute, "UI/zokusei");
 }
+std::string AreaBossSprite(int bossNumber) { return "AreaBoss/" + std::to_string(bossNumber); }
 
 Routine PressableAfter(Node* button, double seconds) {
     SetPressable(button, false);

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the menus and dialogs: reaching the battle root, localized
 // layout texts and number formats, on top of the battle's kit (the record,
-// null-safe widget writes, button binding by path: battle/BattleUtil.h),
+// null-safe widget writes, binding by path and by table: battle/BattleUtil.h),
 // which is taken over here under ui:: as it is.
 #include <cstdint>
 #include <functional>
@@ -31,6 +31,11 @@ inline constexpr float kUnit = 2.0f;
 using battle::A;
 using battle::At;
 using battle::Bind;
+using battle::BindFields;
+using battle::ButtonField;
+using battle::kOptional;
+using battle::LayoutBinding;
+using battle::NodeField;
 using battle::Item;
 using battle::Need;
 using battle::PlayBGM;
@@ -104,6 +109,8 @@ std::string HihouSprite(int n);
 std::string FriendSprite(int n);
 std::string RareFrameSprite(int rank);
 std::string ZokuseiSprite(int attribute);
+// An area boss's picture by its BossNumber (the boss dialogs and cards).
+std::string AreaBossSprite(int bossNumber);
 
 // The text of the current language.
 inline const std::string& L(const LocalizedText& t) { return Localize::Pick(t); }

@@ -1,6 +1,6 @@
-// The balance projection against the running battle: its rows are the
-// opponents the game builds, its hero level the first that fells them in ten
-// taps; and the tool's files and failures.
+// The balance projection against the running battle: a headless run meets
+// and is paid its rows stage by stage, its hero level is the first that fells
+// them in ten taps; and the tool's files and failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 
 #include "Report.h"
 #include "battle/BattleFixture.h"
+#include "model/Ability.h"
 
 namespace fs = std::filesystem;
 using namespace qv;
@@ -65,23 +66,31 @@ int RunTool(const std::string& args, std::string& said) {
 
 }  // namespace
 
-TEST(BalanceRows, EveryOpponentIsTheOneTheBattleBuilds) {
-    // Proves the rows follow the game rather than a copy of it: tapping
-    // through map 0 (the defeat handler's growth and the stage boss) and
-    // resuming saved stages on later maps (the start-up rebuild) give the
-    // very hit points and gold of the rows, bit for bit.
+TEST(BalanceRows, AHeadlessRunMeetsAndIsPaidTheRowsStageByStage) {
+    // The projection's road against the game played headless: tapping
+    // through map 0 meets, at every shown stage, the row's opponent (the
+    // stage boss on every tenth), and each defeat pays the row's gold (the
+    // rare grades their multiple) with no gold bonus yet; resuming saved
+    // stages on later maps rebuilds the rows' opponents. A projection that
+    // walked the stages differently from the battle (growth into a boss
+    // stage, the boss on the wrong stage, the resume fold-back) fails here.
     qv::test::BattleGame g(Unique("rows"));
     g.EnterBattle();
     const Projection p = Project(g.cc().tables.enemy);
     MainPanel& panel = g.panel();
     g.StrongHero();
+    const float gradeBairitu[] = {0, 10, 100, 1000};
     for (int s = 0; s < 22; ++s) {
         const StageRow& r = RowOf(p, 0, s + 1);
         ASSERT_EQ(g.Stage(), s);
         EXPECT_EQ(MainPanel::isBossBattle, r.boss) << "stage " << r.stage;
         EXPECT_EQ(panel.maxD, r.boss ? r.bossHp : r.enemyHp) << "stage " << r.stage;
-        EXPECT_EQ(panel.addGold, r.boss ? r.bossGold : r.enemyGold) << "stage " << r.stage;
+        ASSERT_EQ(Ability::totalAbilityList[kAbilityGoldAll], 0.0f);
+        const int grade = r.boss ? 0 : MainPanel::isRareEnemyBoolInt;
+        const DamageSet pays = DC::CalcBairitu(r.boss ? r.bossGold : r.enemyGold, gradeBairitu[grade]);
+        const DamageSet before = g.save().goldSet;
         g.Tap();
+        EXPECT_EQ(g.save().goldSet, DC::CalcPlus(before, pays)) << "stage " << r.stage;
         ASSERT_TRUE(g.StepUntil([] { return MainPanel::isTapEnable; }));
     }
 

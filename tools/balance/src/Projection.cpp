@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <limits>
 
+#include "battle/BattleRules.h"
 #include "battle/Characters.h"
-#include "battle/MainPanel.h"
 
 namespace qv::balance {
 
@@ -17,7 +17,7 @@ namespace {
 // constants, and no ability raises or cuts anything.
 constexpr float kHeroDamageRate = Characters::HERO_DAMAGE_UP_RATE;
 constexpr float kHeroGoldRate = Characters::HERO_GOLD_UP_RATE;
-constexpr float kFreshBossHpCut = 0.0f;
+constexpr rules::Totals kFreshTotals{};
 }  // namespace
 
 HeroLadder::HeroLadder() {
@@ -93,25 +93,25 @@ Projection Project(const EnemyMasterTable& enemy, int endlessCap) {
         const int mapNumber = static_cast<int>(mi);
         const bool endless = mapNumber == MasterTables::kEndlessMap;
         const int stages = endless ? std::min(m.MaxStage, p.endlessCap) : m.MaxStage;
-        // The battle's map start, then one growth step per defeat that leads
-        // into an ordinary stage (none into a boss stage).
-        DamageSet hp(m.HpRate, m.HpAmount), gold(m.GoldRate, m.GoldAmount);
+        // The battle's map start, then the defeat's growth step on every
+        // advance into an ordinary stage (none into a boss stage).
+        rules::Strength ordinary = rules::MapStart(m);
+        const DamageSet& hp = ordinary.hp;
+        const DamageSet& gold = ordinary.gold;
         int prevLevel = carriedLevel;
         for (int s = 0; s < stages; ++s) {
-            if (s > 0 && !MainPanel::IsBossStage(s)) {
-                hp = DC::CalcBairitu(hp, m.HpUpRate);
-                gold = DC::CalcBairitu(gold, m.GoldUpRate);
-            }
+            if (s > 0 && !rules::IsBossStage(s)) rules::Grow(m, ordinary);
             StageRow r;
             r.road = road++;
             r.map = mapNumber;
             r.stage = s + 1;
             r.enemyHp = hp;
             r.enemyGold = gold;
-            r.boss = MainPanel::IsBossStage(s);
+            r.boss = rules::IsBossStage(s);
             if (r.boss) {
-                r.bossHp = DC::CalcBairitu(DC::CalcBairitu(hp, m.BossRate), std::max(-0.99f, -kFreshBossHpCut));
-                r.bossGold = DC::CalcBairitu(gold, m.BossRate);
+                const rules::Strength boss = rules::StageBoss(m, ordinary, kFreshTotals);
+                r.bossHp = boss.hp;
+                r.bossGold = boss.gold;
             }
             if (const auto level = hero.LevelFor(hp, kTapsPerDefeat)) {
                 r.heroLevel = *level;

@@ -1,9 +1,10 @@
 #pragma once
 // The balance projection: per map and stage, what an opponent has and pays,
 // and what a fresh hero (first run, one avatar, no bonuses, no friends) must
-// reach to keep up. Every number comes from the battle's own rules and big-
-// number arithmetic, step by step in the same order, so a row equals what the
-// running game builds for that stage bit for bit.
+// reach to keep up. The opponents come from the functions the battle itself
+// calls (battle/BattleRules.h: the map's start, the defeat's growth step, the
+// stage boss), the hero from its growth steps (Characters), so a row equals
+// what the running game builds for that stage bit for bit.
 //
 // Nothing here reads the clock, the saved record or any global: the tables go
 // in, rows come out.

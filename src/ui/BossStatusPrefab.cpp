@@ -1,0 +1,124 @@
+#include "ui/BossStatusPrefab.h"
+
+#include <fmt/format.h>
+
+#include "battle/Popups.h"
+#include "model/Masters.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "ui/MenuHooks.h"
+#include "ui/UiKit.h"
+
+namespace qv {
+
+using namespace ui;
+
+namespace {
+constexpr NodeField<BossStatusPrefab> kFields[] = {
+    {"Card/BossNameText", &BossStatusPrefab::bossNameText},
+    {"Card/KakeraText", &BossStatusPrefab::kakeraText},
+    {"Card/HpText", &BossStatusPrefab::hpText},
+    {"Card", &BossStatusPrefab::bossBGImage},
+    {"Card/BossImage", &BossStatusPrefab::bossImage},
+    {"Card/SelectButton", &BossStatusPrefab::selectButton},
+    {"Card/TaisenStartButton", &BossStatusPrefab::taisenStartButton},
+};
+constexpr ButtonField<BossStatusPrefab> kButtons[] = {
+    {"Card/SelectButton", &BossStatusPrefab::PressSelect},
+    {"Card/TaisenStartButton", &BossStatusPrefab::PressStart},
+    {"Card/CloseButton", &BossStatusPrefab::SelfDestroy},
+    {"Background", &BossStatusPrefab::SelfDestroy},
+};
+}  // namespace
+
+BossStatusPrefab::Hp BossStatusPrefab::TaisenHp(int bossNum, int kakera) {
+    const MasterTables& t = Tables();
+    Hp hp;
+    if (bossNum >= 100) {
+        if (const BossMaster* row = t.boss.Find(bossNum - 100)) {
+            const long long a = static_cast<long long>(row->HpRate) + 1;
+            hp.base = a * 3000 + 10000;
+            hp.bonus = a * kakera * 54;
+        }
+    } else if (const EnemyMaster* row = t.enemy.Find(bossNum)) {
+        const long long a = static_cast<long long>(row->TaisenBossHpRate);
+        hp.base = a * 1000 + 1000;
+        hp.bonus = a * kakera * 31;
+    }
+    return hp;
+}
+
+void BossStatusPrefab::Init(bool isTaisen, int bossNum, int kakera) {
+    Node& n = node();
+    PlacePopup(n);
+    const SaveData& sd = Record();
+    if (isTaisen) {
+        Show(taisenStartButton, sd.isTaisenEndBoolInt == 0);
+        Show(selectButton, false);
+    } else {
+        Show(selectButton, bossNum != sd.setBossNumber);
+        Show(taisenStartButton, false);
+    }
+    bossNumber = bossNum;
+    const MasterTables& t = Tables();
+    std::string name;
+    if (bossNum >= 100) {
+        SetSprite(bossBGImage, areaBossBG);
+        if (const BossMaster* row = t.boss.Find(bossNum - 100)) {
+            SetSprite(bossImage, AreaBossSprite(row->BossNumber));
+            name = L(row->NameList);
+            for (size_t i = 0; i < zokuseiImageList.size(); ++i)
+                SetColor(zokuseiImageList[i], row->ZokuseiList[i] != 0 ? trueColor : darkColor);
+        }
+    } else {
+        SetSprite(bossBGImage, bossBG);
+        SetSprite(bossImage, "Boss/" + std::to_string(bossNum));
+        if (const EnemyMaster* row = t.enemy.Find(bossNum)) name = L(row->NameList_Boss);
+        for (Node* z : zokuseiImageList) SetColor(z, darkColor);
+    }
+    const Hp hp = TaisenHp(bossNum, kakera);
+    SetText(bossNameText, name);
+    SetText(kakeraText, fmt::format("x {}", kakera));
+    SetText(hpText, fmt::format("{}(+{})", hp.base, hp.bonus));
+    n.SetActive(true);
+}
+
+void BossStatusPrefab::PressSelect() {
+    PlaySE(0);
+    Show(selectButton, false);
+    SaveData& sd = Record();
+    sd.setBossNumber = bossNumber;
+    sd.Save();
+    if (engine().scenes().ActiveScene() == "Taisen")
+        if (auto& f = MenuHooks::Get().myBossObjectInit) f();
+}
+
+void BossStatusPrefab::PressStart() {
+    PlaySE(0);
+    if (auto& f = MenuHooks::Get().taisenInit) f();
+    else Log::Warn("boss card: PvP battles are not in this build");
+    SelfDestroy();
+}
+
+void BossStatusPrefab::SelfDestroy() {
+    PlaySE(1);
+    node().Destroy();
+}
+
+BossStatusPrefab* CreateBossStatusPrefab(Engine& engine) {
+    Node* parent = PopupParent();
+    if (!parent) return nullptr;
+    Node* n = InstantiateLocalized(engine, "Effect/BossStatusPrefab", *parent);
+    if (!n) {
+        Log::Warn("Effect/BossStatusPrefab is missing");
+        return nullptr;
+    }
+    auto& p = n->AddComponent<BossStatusPrefab>();
+    LayoutBinding b(*n, "BossStatusPrefab");
+    b.Fields(p, kFields);
+    b.Buttons(p, kButtons);
+    for (size_t k = 0; k < p.zokuseiImageList.size(); ++k) p.zokuseiImageList[k] = b.Need(fmt::format("Card/Zokusei/Z{}", k));
+    return &p;
+}
+
+}  // namespace qv
