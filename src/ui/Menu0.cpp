@@ -24,10 +24,6 @@ static_assert(std::ranges::all_of(FooterMenu0::kLevelSteps, [](int s) { return s
               "a loaded record would lose the chosen level step");
 
 namespace {
-Characters* Chars() {
-    CommonCanvas* cc = Canvas();
-    return cc ? cc->characters : nullptr;
-}
 SkillMaster* Skills() {
     CommonCanvas* cc = Canvas();
     return cc ? cc->skillMaster : nullptr;

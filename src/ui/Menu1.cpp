@@ -1,4 +1,4 @@
-// Menu 1: the friends' rows and the friend dialog with its enhancement.
+// Menu 1: the friends' rows.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "platform/Engine.h"
 #include "ui/DialogPanel.h"
 #include "ui/FooterPanel.h"
-#include "ui/FriendStatusPanel.h"
 #include "ui/Menu1.h"
 #include "ui/MenuRules.h"
 #include "ui/ScrollList.h"
@@ -22,24 +21,10 @@ namespace qv {
 using namespace ui;
 using DC = DamageCalcMaster;
 
-static_assert(FriendStatusPanel::MAX_LEVEL == rules::kKyokaMaxLevel, "the dialog shows the top level the price rule stops at");
-static_assert(FriendStatusPanel::MAX_LEVEL <= SaveBounds::kKyokaLevelMax, "a loaded record would lose enhancement levels");
-
 namespace {
 // Menu units. A short list (two rows or fewer) keeps the window's height
 // (355 units in the layout).
 constexpr float kRowPitch = 85, kListPad = 95;
-
-Characters* Chars() {
-    CommonCanvas* cc = Canvas();
-    return cc ? cc->characters : nullptr;
-}
-FriendImage* BattleFigure(int num) {
-    CommonCanvas* cc = Canvas();
-    if (!cc || !cc->mainPanel) return nullptr;
-    auto& list = cc->mainPanel->friendImageObjectList;
-    return num >= 0 && num < static_cast<int>(list.size()) ? list[static_cast<size_t>(num)] : nullptr;
-}
 }  // namespace
 
 void SetFriendRareFrame(int kLevel, Node* image) { SetSprite(image, RareFrameSprite(FriendImage::FrameRank(kLevel))); }
@@ -166,63 +151,6 @@ void FooterMenu1::Init(int num) {
     FooterMenuParent::Init(num);
 }
 
-// ---- the friend dialog ----
-
-void FriendStatusPanel::FriendStatusPanelInit(int friendNum) {
-    friendNumber = friendNum;
-    const FriendMaster* row = Tables().friends.Find(friendNum);
-    if (!row) return;
-    SetText(friendNameText, L(row->NameList));
-    SetSprite(friendImage, fmt::format("FriendStatus/{}", friendNum + 100));
-    const std::string z = ZokuseiSprite(row->ZokuseiNumber);
-    SetSprite(zokuseiImage1, z);
-    SetSprite(zokuseiImage2, z);
-    CheckContent();
-    DialogParent::Init();
-}
-
-void FriendStatusPanel::CheckContent() {
-    const FriendMaster* row = Tables().friends.Find(friendNumber);
-    Characters* ch = Chars();
-    if (!row || !ch) return;
-    SaveData& sd = Record();
-    const FriendData& fd = Item(sd.friendDataList, friendNumber);
-    const int k = fd.kyokaLevel;
-    SetFriendRareFrame(k, rareFrame);
-    if (FriendImage* fi = BattleFigure(friendNumber)) fi->Init(friendNumber);
-    SetText(statusText, fmt::format("{}\n{}\n{}s", Lv(fd.friendLevel), DC::CalcTani(ch->CalcFriendDamage(friendNumber)).View(),
-                                    General(row->Speed)));
-    SetText(friendRateText, fmt::format("x {} %", k * 100));
-    SetText(needAmountText, fmt::format("x {}", rules::KyokaPrice(k)));
-    SetText(haveStoneText, fmt::format("{}", sd.crystal));
-    if (k >= MAX_LEVEL) {
-        SetText(kyokaAmountText, "+MAX");
-        Show(kyokaButton, false);
-    } else {
-        SetText(kyokaAmountText, k == 0 ? std::string() : fmt::format("+{}", k));
-        Show(kyokaButton, true);
-        SetButtonEnabled(kyokaButton, rules::CanKyoka(k, sd.crystal));
-    }
-}
-
-void FriendStatusPanel::PressKyokaButton() {
-    SaveData& sd = Record();
-    FriendData& fd = Item(sd.friendDataList, friendNumber);
-    const int k = fd.kyokaLevel;
-    if (!rules::CanKyoka(k, sd.crystal)) return;
-    PlaySE(7);
-    sd.crystal -= rules::KyokaPrice(k);
-    fd.kyokaLevel += 1;
-    sd.Save();
-    if (FooterPanel* f = FooterPanel::s_footerPanel) f->Koushin();
-    CheckContent();
-}
-
-void FriendStatusPanel::PressChara() {
-    PlaySE(12);
-    if (friendImage) engine().tweens().ShakeScale(*friendImage, {0.1f, 0.1f}, 0.4f);
-}
-
 // ---- binding ----
 
 namespace {
@@ -254,24 +182,6 @@ constexpr NodeField<FooterMenu1> kMenu1Fields[] = {
     {"List/Content", &FooterMenu1::contentParent},
 };
 
-constexpr NodeField<FriendStatusPanel> kFriendPanelFields[] = {
-    {"KyokaBG/HaveStoneText", &FriendStatusPanel::haveStoneText},
-    {"FriendNameText", &FriendStatusPanel::friendNameText},
-    {"StatusText", &FriendStatusPanel::statusText},
-    {"KyokaAmountText", &FriendStatusPanel::kyokaAmountText},
-    {"KyokaBG/FriendRateText", &FriendStatusPanel::friendRateText},
-    {"KyokaBG/KyokaButton/NeedAmountText", &FriendStatusPanel::needAmountText},
-    {"FriendImage", &FriendStatusPanel::friendImage},
-    {"FriendImage/RareFrame", &FriendStatusPanel::rareFrame},
-    {"Zokusei1", &FriendStatusPanel::zokuseiImage1},
-    {"Zokusei2", &FriendStatusPanel::zokuseiImage2},
-    {"KyokaBG/KyokaButton", &FriendStatusPanel::kyokaButton},
-};
-constexpr ButtonField<FriendStatusPanel> kFriendPanelButtons[] = {
-    {"KyokaBG/KyokaButton", &FriendStatusPanel::PressKyokaButton},
-    {"FriendImage", &FriendStatusPanel::PressChara},
-};
-
 void BindFriendRow(FriendContent& r, Node& n) { BindFields(n, r, kFriendFields, kFriendButtons, "FriendContent"); }
 }  // namespace
 
@@ -286,12 +196,6 @@ FooterMenu1& BindMenu1(Node& m) {
 void AddTableRows(FooterMenu1& menu) {
     FillRows(menu, menu.contentParent, "Layout/UI/FriendContent", Tables().friends.Size(), menu.friendContentList,
              &BindFriendRow);
-}
-
-FriendStatusPanel& BindFriendStatusPanel(Node& n) {
-    auto& p = n.AddComponent<FriendStatusPanel>();
-    BindFields(n, p, kFriendPanelFields, kFriendPanelButtons, "FriendStatusPanel");
-    return p;
 }
 
 }  // namespace qv

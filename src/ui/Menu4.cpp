@@ -1,4 +1,4 @@
-// Menu 4: owned treasures with their level-ups, and the draw with its dialog.
+// Menu 4: owned treasures with their level-ups, and the draw.
 #include <fmt/format.h>
 
 #include "model/Ability.h"
@@ -7,7 +7,6 @@
 #include "platform/Log.h"
 #include "ui/DialogPanel.h"
 #include "ui/FooterPanel.h"
-#include "ui/HihouGetPanel.h"
 #include "ui/Menu4.h"
 #include "ui/MenuRules.h"
 #include "ui/ScrollList.h"
@@ -121,36 +120,6 @@ void FooterMenu4::PressHihouGetButton() {
     if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenHihouGetPanel();
 }
 
-// ---- the draw dialog ----
-
-void HihouGetPanel::Init() {
-    Show(hihouObject, false);
-    miGetHihouNumList = NotOwned();
-    if (miGetHihouNumList.empty()) {
-        Log::Warn("treasure draw with every treasure owned; nothing drawn");
-        return;
-    }
-    const int t = rules::DrawHihou(miGetHihouNumList, engine().random());
-    SaveData& sd = Record();
-    Item(sd.hihouDataList, t).level += 1;
-    sd.Save();
-    const HihouMaster* h = Tables().hihou.Find(t);
-    SetSprite(hihouImage, HihouSprite(t));
-    if (h) {
-        SetText(hihouNameText, L(h->NameList));
-        SetText(hihouBonusText, L(s1) + General(h->HihouBonus * 100.0f) + "%");
-        SetText(abilityText, AbilityLine(h->AbilityNumber, h->Amount + h->AmountRate, false));
-    }
-    Ability::SetTotalAbility(Tables());
-    ShowHihouObject();
-    DialogParent::Init();
-}
-
-void HihouGetPanel::ShowHihouObject() {
-    Show(hihouObject, true);
-    if (FooterPanel* f = FooterPanel::s_footerPanel) f->Koushin();
-}
-
 // ---- binding ----
 
 namespace {
@@ -178,14 +147,6 @@ constexpr ButtonField<FooterMenu4> kMenu4Buttons[] = {
     {"Top/GetButton", &FooterMenu4::PressHihouGetButton},
 };
 
-constexpr NodeField<HihouGetPanel> kHihouGetFields[] = {
-    {"HihouObject", &HihouGetPanel::hihouObject},
-    {"HihouObject/HihouImage", &HihouGetPanel::hihouImage},
-    {"HihouObject/HihouNameText", &HihouGetPanel::hihouNameText},
-    {"HihouObject/HihouBonusText", &HihouGetPanel::hihouBonusText},
-    {"HihouObject/AbilityText", &HihouGetPanel::abilityText},
-};
-
 void BindHihouRow(HihouContent& r, Node& n) {
     r.badgeMenu = 4;
     BindFields(n, r, kHihouFields, kHihouButtons, "HihouContent");
@@ -203,12 +164,6 @@ FooterMenu4& BindMenu4(Node& m) {
 void AddTableRows(FooterMenu4& menu) {
     FillRows(menu, menu.contentParent, "Layout/UI/HihouContent", Tables().hihou.Size(), menu.hihouContentList,
              &BindHihouRow);
-}
-
-HihouGetPanel& BindHihouGetPanel(Node& n) {
-    auto& p = n.AddComponent<HihouGetPanel>();
-    BindFields(n, p, kHihouGetFields, "HihouGetPanel");
-    return p;
 }
 
 }  // namespace qv

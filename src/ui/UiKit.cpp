@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
+#include "battle/MainPanel.h"
 #include "battle/Popups.h"
 #include "model/Masters.h"
 #include "platform/Engine.h"
@@ -12,6 +14,18 @@
 namespace qv::ui {
 
 CommonCanvas* Canvas() { return CommonCanvas::s_CommonCanvas; }
+
+Characters* Chars() {
+    CommonCanvas* cc = Canvas();
+    return cc ? cc->characters : nullptr;
+}
+
+FriendImage* BattleFigure(int num) {
+    CommonCanvas* cc = Canvas();
+    if (!cc || !cc->mainPanel) return nullptr;
+    auto& list = cc->mainPanel->friendImageObjectList;
+    return num >= 0 && num < static_cast<int>(list.size()) ? list[static_cast<size_t>(num)] : nullptr;
+}
 
 const MasterTables& Tables() {
     static const MasterTables empty;

@@ -17,8 +17,10 @@
 
 namespace qv {
 
+class Characters;
 class CommonCanvas;
 class Engine;
+class FriendImage;
 class IResources;
 struct MasterTables;
 
@@ -56,6 +58,10 @@ using battle::TextOf;
 CommonCanvas* Canvas();
 // The tables of the battle root; empty tables before it exists.
 const MasterTables& Tables();
+// The battle root's growth state, or nullptr before it exists.
+Characters* Chars();
+// Friend num's figure on the battle field (it shows a new frame at once), or nullptr.
+FriendImage* BattleFigure(int num);
 // Where popups of the battle interface go (the root's dialog layer, else the root's node).
 Node* PopupParent();
 
