@@ -7,6 +7,7 @@
 #include "BenchPairs.h"
 #include "model/DamageSet.h"
 #include "model/Masters.h"
+#include "model/ModelState.h"
 #include "model/SaveData.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -90,12 +91,11 @@ void BM_SaveFullRecordToFileStore(benchmark::State& state) {
     const auto dir = std::filesystem::path(env ? env : std::filesystem::temp_directory_path().string()) /
                      ("qv-bench-" + std::to_string(::getpid()));
     {
+        ModelState game;
         FilePreferenceStore store(dir);
-        SaveData::ResetStatics();
         SaveData::Bind(&store);
         SaveData::Instance() = FullRecord();
         for (auto _ : state) benchmark::DoNotOptimize(SaveData::Instance().Save());
-        SaveData::ResetStatics();
     }
     std::filesystem::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/Wiring.h"
 #include "battle/CommonCanvas.h"
 #include "battle/MainPanel.h"
 #include "battle/SkillMaster.h"
@@ -39,8 +40,8 @@ public:
         std::filesystem::remove_all(config_.dataDir);
         game_ = std::make_unique<Game>(config_, backend_, http_);
         SeedRecord();
+        game_->wiring().buildMenus = withMenus;
         game_->Boot();
-        if (!withMenus) CommonCanvas::Hooks() = BattleHooks{};
     }
     ~BusyBattle() {
         game_->Quit();

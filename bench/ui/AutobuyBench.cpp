@@ -30,7 +30,7 @@ void BM_AutobuyHour(benchmark::State& state) {
         config.seed = static_cast<std::uint64_t>(state.range(2));
         qv::HeadlessBackend backend;
         qv::FakeHttpClient http;
-        qv::Autobuy::enabled = state.range(1) != 0;
+        config.autobuy = state.range(1) != 0;
         qv::Game game(config, backend, http);
         game.Boot();
         qv::Autoplay taps(game.engine(), {false, 8.0});

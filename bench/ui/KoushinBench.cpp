@@ -56,8 +56,8 @@ struct FullGame {
 };
 
 void BM_KoushinAllRows(benchmark::State& state) {
-    // One game per run: a game left alive would share the process's statics
-    // with the next benchmark's game.
+    // One game per run: a game left alive would be the current session
+    // underneath the next benchmark's game.
     FullGame g;
     qv::FooterPanel& footer = *qv::FooterPanel::s_footerPanel;
     qv::SaveData::Instance().levelUpTani = static_cast<int>(state.range(0));

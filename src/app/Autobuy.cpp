@@ -26,7 +26,6 @@
 
 namespace qv {
 
-bool Autobuy::enabled = false;
 
 namespace {
 using DC = DamageCalcMaster;
@@ -72,13 +71,9 @@ bool IsPressable(Engine& e, const std::string& path) {
     return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
 }
 
-const bool kRegistered = [] {
-    AddMenuStartup([](Engine& engine) {
-        if (Autobuy::enabled) engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>();
-    });
-    return true;
-}();
 }  // namespace
+
+void Autobuy::Attach(Engine& engine) { engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>(); }
 
 // ---- moves ----
 

@@ -11,9 +11,9 @@
 // row = map number) with its friends of healing attributes switched off, and
 // after beating it walks on to the next map (the endless map is skipped).
 //
-// Installing: the flag below is the switch (main.cpp binds it to --autobuy);
-// referencing it links this file in, whose start-up hook then attaches the
-// player to each new game's persistent root. The milestones of the run (first
+// Installing: GameConfig::autobuy is the switch (main.cpp binds it to
+// --autobuy); a game that has it attaches the player to its persistent root
+// once its scenes are registered. The milestones of the run (first
 // stage boss, map 0 cleared, area boss 3, first reincarnation, in game
 // seconds, and the longest wait for progress) go to the standard error as one
 // JSON line when the game quits.
@@ -21,13 +21,17 @@
 #include <string>
 
 #include "model/DamageSet.h"
+#include "app/Session.h"
 #include "platform/Node.h"
 
 namespace qv {
 
 class Autobuy : public Component {
 public:
-    static bool enabled;
+    // Whether the running game has the scripted buyer (GameConfig::autobuy).
+    static constexpr StateRef<&AppState::autobuy> enabled{};
+    // Adds the player to the engine's persistent root.
+    static void Attach(Engine& engine);
     static constexpr float kTick = 0.25f;     // one move per quarter second of game time
     static constexpr int kLevelStep = 11;     // the chooser's ten-level step
     static constexpr double kRetryGrowth = 1.5;  // retry a lost boss at 1.5 times the power

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <ctime>
 
-#include "battle/BattleStatics.h"
+#include "app/Autobuy.h"
+#include "app/Session.h"
+#include "app/Wiring.h"
+#include "battle/CommonCanvas.h"
 #include "model/GameClock.h"
-#include "model/ModelStatics.h"
 #include "online/BackendMaster.h"
 #include "platform/box2d/Box2DPhysics.h"
 
@@ -46,22 +48,21 @@ LocalDateTime DeviceLocalTime() {
 }  // namespace
 
 Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
-    : backend_(backend), wallClock_(config.wallClock), resources_(DefaultResourceRoots()),
+    : session_(std::make_unique<GameSession>()), backend_(backend), wallClock_(config.wallClock), resources_(DefaultResourceRoots()),
       prefs_(config.dataDir, StoreWrites::OnWriterThread) {
     if (!wallClock_)
         wallClock_ = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     nextFlush_ = wallClock_() + kFlushIntervalSeconds;
-    // Every static of the model and the battle starts clean with each game.
-    ResetModelStatics();
-    ResetBattleStatics();
+    wiring_ = std::make_unique<Wiring>();
+    session_->app.autobuy = config.autobuy;
     // The rules' saves are served once at the end of each frame and written on
     // the store's thread: a write's syncs never hold up a frame.
     SaveData::Bind(&prefs_, SaveTiming::EndOfFrame);
     SaveData::RotateStartHistory(config.dataDir);  // before anything loads the record
-    BackendMaster::settings.serverUrl = config.serverUrl;
-    BackendMaster::settings.waitForStartFetch = config.waitForStartFetch.value_or(backend.SteppedClock());
+    BackendMaster::settings->serverUrl = config.serverUrl;
+    BackendMaster::settings->waitForStartFetch = config.waitForStartFetch.value_or(backend.SteppedClock());
     GameClock::nowtime = DeviceEpochSeconds();
     GameClock::localNow = DeviceLocalTime;
     device_ = std::make_unique<LanguageDevice>(backend.device(), config.language, config.dataDir.string());
@@ -78,7 +79,8 @@ Game::~Game() {
 }
 
 void Game::Boot() {
-    RegisterScenes(*engine_);
+    RegisterScenes(*engine_, *wiring_);
+    if (Autobuy::enabled) Autobuy::Attach(*engine_);
     engine_->scenes().LoadScene("Title");
     engine_->scenes().ApplyPending();
 }

@@ -16,6 +16,9 @@
 
 namespace qv {
 
+struct GameSession;
+class Wiring;
+
 struct GameConfig {
     std::filesystem::path dataDir;
     std::optional<std::string> language;  // "ja", "en", "zh" or "ko": replaces the system language
@@ -29,6 +32,7 @@ struct GameConfig {
     // game clock is not it: a headless hour passes in a second). Default: the
     // host's steady clock.
     std::function<double()> wallClock;
+    bool autobuy = false;  // the scripted buyer plays through the menus (--autobuy)
 };
 
 // A crash loses at most this much wall-clock time of play: a record that
@@ -44,6 +48,8 @@ public:
 
     Engine& engine() { return *engine_; }
     FilePreferenceStore& prefs() { return prefs_; }
+    // Who listens to which layer's events (see Wiring.h).
+    Wiring& wiring() { return *wiring_; }
 
     // Registers every scene and queues the title; it shows after the first frame.
     void Boot();
@@ -64,17 +70,20 @@ private:
     void EndOfFrame(bool settle);  // the engine's frame-end hook
     void FlushIfDue();
 
+    // First: made before and destroyed after everything that reads it.
+    std::unique_ptr<GameSession> session_;
     IBackend& backend_;
     std::function<double()> wallClock_;
     double nextFlush_ = 0;
     FileResources resources_;
     FilePreferenceStore prefs_;
     std::unique_ptr<IDevice> device_;
+    std::unique_ptr<Wiring> wiring_;  // before the engine: its scenes hold it
     std::unique_ptr<IPhysics2D> physics_;  // the field's Box2D world, lent to the engine
     std::unique_ptr<Engine> engine_;
 };
 
-// Adds every scene of the game to the engine's scene manager.
-void RegisterScenes(Engine& engine);
+// Adds every scene of the game to the engine's scene manager, connected through wiring.
+void RegisterScenes(Engine& engine, Wiring& wiring);
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 #include "app/TitleMaster.h"
 
+#include "app/Wiring.h"
 #include "battle/BattleUtil.h"
-#include "battle/CommonCanvas.h"
 #include "battle/Popups.h"
 #include "online/BackendMaster.h"
 #include "platform/Engine.h"
@@ -49,20 +49,13 @@ void TitleMaster::ClosePrapori() {
     if (praporiPanel) praporiPanel->SetActive(false);
 }
 
-void BuildTitleScene(Node& root) {
+void BuildTitleScene(Node& root, Wiring& wiring) {
     Engine& engine = root.engine();
     // The server client comes first: the user id, the language and the
     // orientation are settled before anything is shown.
     BackendMaster& backend = BackendMaster::Create(engine);
-    // The battle root reaches the server only through these.
-    auto& hooks = CommonCanvas::Hooks();
-    hooks.postMyData = [] {
-        if (BackendMaster* b = BackendMaster::Instance()) b->PostMyData();
-    };
-    hooks.isServerDataGot = [] {
-        BackendMaster* b = BackendMaster::Instance();
-        return b && b->client().isServerDataGot;
-    };
+    // The battle reaches the server only through the wiring.
+    wiring.ServerClientCreated(backend);
     // The texts are authored in Japanese with the other three beside them.
     Node* canvas = InstantiateLocalized(engine, "Layout/Title", root);
     if (!canvas) {

@@ -50,8 +50,11 @@ private:
     std::unique_ptr<IAudioChannel> sousu_;
 };
 
+class Wiring;
+
 // Builds the title scene from its layout under root (its texts in the display
-// language) and binds its components.
-void BuildTitleScene(Node& root);
+// language) and binds its components; the server client it creates is handed
+// to wiring.
+void BuildTitleScene(Node& root, Wiring& wiring);
 
 }  // namespace qv

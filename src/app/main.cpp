@@ -37,6 +37,7 @@ struct Options {
     std::optional<std::string> server;
     std::string serverCa;
     qv::AutoplayOptions autoplay;
+    bool autobuy = false;
 };
 
 constexpr float kHeadlessFps = 48.0f;
@@ -154,7 +155,7 @@ int RunMain(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot,
                    "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
-    app.add_flag("--autobuy", qv::Autobuy::enabled, "Buy what a player would buy, through the menus");
+    app.add_flag("--autobuy", o.autobuy, "Buy what a player would buy, through the menus");
     app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
         ->check(NonNegative(false));
     try {
@@ -175,6 +176,7 @@ int RunMain(int argc, char** argv) {
     config.dataDir = o.dataDir.empty() ? qv::DefaultDataDir() : std::filesystem::path(o.dataDir);
     config.language = o.lang;
     config.seed = o.seed ? *o.seed : std::random_device{}();
+    config.autobuy = o.autobuy;
     config.serverUrl = o.server ? *o.server : (o.headless ? std::string() : std::string(kWindowServer));
     const qv::DataFolderLock lock(config.dataDir);
     if (!lock.Held()) {

@@ -154,7 +154,7 @@ void LoadSceneSprites(CommonCanvas& cc) {
 }
 }  // namespace
 
-void BuildBattleScene(Node& root) {
+void BuildBattleScene(Node& root, const CanvasExtension& extend) {
     Engine& e = root.engine();
     SoundManager::Create(e);
     Node* canvas = e.Instantiate(kCanvasLayout, root);
@@ -203,8 +203,7 @@ void BuildBattleScene(Node& root) {
     Bind(*headerNode, "TaisenButton", [&header] { header.PressTaisenButton(); });
     Bind(*headerNode, "RankingButton", [&header] { header.PressRankingButton(); });
 
-    for (const auto& extend : CommonCanvas::Hooks().canvasExtensions)
-        if (extend) extend(*canvas);
+    if (extend) extend(cc);
 
     if (!cc.Awake()) return;
     if (const Json* desc = e.resources().Template(kCanvasLayout)) LocalizeLayout(*desc, *canvas);
@@ -233,9 +232,9 @@ void BuildMapStandIn(Node& root, int mapNumber) {
     start.bgmNumber = MapBgmNumber(mapNumber);
 }
 
-void RegisterBattleScenes(Engine& engine) {
+void RegisterBattleScenes(Engine& engine, CanvasExtension extend) {
     auto& scenes = engine.scenes();
-    scenes.Register("Load", [](Node& root) { BuildBattleScene(root); });
+    scenes.Register("Load", [extend = std::move(extend)](Node& root) { BuildBattleScene(root, extend); });
     for (int m = 0; m < kMapSceneCount; ++m)
         scenes.Register("Map" + std::to_string(m), [m](Node& root) { BuildMapStandIn(root, m); });
 }

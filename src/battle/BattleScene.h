@@ -1,15 +1,22 @@
 #pragma once
 // The battle scene "Load" and the stand-in field scenes "MapN": builders that
 // fill a scene root from the layout resources and bind the components.
+#include <functional>
+
 #include "platform/Node.h"
 
 namespace qv {
 
 class Engine;
+class CommonCanvas;
+
+// Run on a freshly built battle root before its creation set-up: the layers
+// above add their components into it and connect to its events.
+using CanvasExtension = std::function<void(CommonCanvas&)>;
 
 // Builds the battle interface from "Layout/Battle/BattleCanvas", binds its
-// components, runs the registered canvas extensions and the creation set-up.
-void BuildBattleScene(Node& root);
+// components, runs extend (when given) and the creation set-up.
+void BuildBattleScene(Node& root, const CanvasExtension& extend = {});
 
 // What a map scene does for the battle when it starts: its music, the map
 // number into the record (in memory) and the battle panel's Init. The field
@@ -25,7 +32,7 @@ public:
 // MapSceneStart for mapNumber.
 void BuildMapStandIn(Node& root, int mapNumber);
 
-// Registers "Load" and every "MapN" stand-in.
-void RegisterBattleScenes(Engine& engine);
+// Registers "Load" (built with extend) and every "MapN" stand-in.
+void RegisterBattleScenes(Engine& engine, CanvasExtension extend = {});
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/BattleHooks.h"
 #include "battle/BattleUtil.h"
 #include "battle/CommonCanvas.h"
 #include "battle/Header.h"
@@ -197,8 +196,7 @@ void Characters::FriendAttack(int num) {
 
 void Characters::Update(float dt) {
     if (!MainPanel::isTapEnable) return;
-    const auto& isTaisen = CommonCanvas::Hooks().isTaisenNow;
-    if (isTaisen && isTaisen()) return;
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->PvpFightRunning()) return;
     MasterTables* t = Tables();
     if (!t) return;
     SaveData& sd = Record();

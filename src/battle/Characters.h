@@ -7,6 +7,7 @@
 // hundredth level, raised by the number of reincarnations).
 #include <vector>
 
+#include "battle/BattleState.h"
 #include "model/DamageSet.h"
 #include "platform/Node.h"
 
@@ -28,8 +29,9 @@ class Characters : public Component {
 public:
     static constexpr float HERO_DAMAGE_UP_RATE = 0.097f;
     static constexpr float HERO_GOLD_UP_RATE = 0.1332f;
-    static inline float BAISU_DAMAGE = 8.0f;
-    static inline float BAISU_GOLD = 3.0f;
+    // Every 10th level's extra step; nothing changes them, so they are constants.
+    static constexpr float BAISU_DAMAGE = 8.0f;
+    static constexpr float BAISU_GOLD = 3.0f;
     static constexpr DamageSet kHeroStartDamage{0.0f, 9.1f};
     static constexpr DamageSet kHeroStartGold{0.0f, 50.1f};
 

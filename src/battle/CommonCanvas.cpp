@@ -18,18 +18,12 @@ using battle::Item;
 using battle::Record;
 
 namespace {
-BattleHooks& HookStore() {
-    static BattleHooks hooks;
-    return hooks;
-}
 constexpr int kTargetFrameRate = 48;
 
 template <class R> void FillEntries(ItemList<R>& list) {
     for (auto& e : list) e.emplace();
 }
 }  // namespace
-
-BattleHooks& CommonCanvas::Hooks() { return HookStore(); }
 
 bool CommonCanvas::Awake() {
     Engine& e = engine();
@@ -54,7 +48,7 @@ bool CommonCanvas::Awake() {
     hihouImageList = res.LoadFolder("Hihou");
     if (characters) characters->Init();
     if (skillMaster) skillMaster->Init();
-    if (auto& footer = Hooks().footerInit) footer();
+    events.footerInitRequested.Emit();
     for (auto& list : soubiRareRankList) list.clear();
     for (size_t i = 0; i < soubiMasterTable.Size(); ++i) {
         const int rank = soubiMasterTable.All()[i].RareRate;
@@ -106,7 +100,7 @@ void CommonCanvas::Start() {
     e.scenes().LoadSceneAsync(name);
     e.routines().Start(this, RemoveLoadCover(name));
     if (tranditionPanel) tranditionPanel->ChangeScene(name);
-    if (auto& post = Hooks().postMyData) post();
+    events.sceneStarted.Emit();
 }
 
 Routine CommonCanvas::RemoveLoadCover(std::string mapScene) {
@@ -145,9 +139,7 @@ void CommonCanvas::Resume() {
     SkillMaster::backGroundTime = static_cast<float>(now) - SkillMaster::backGroundTime;
     if (header) header->CalcHouchiGold(static_cast<int>(SkillMaster::backGroundTime));
     if (skillMaster) skillMaster->BackGroundTimeCheck();
-    const BattleHooks& hooks = Hooks();
-    if (hooks.postMyData) hooks.postMyData();
-    if (hooks.resetRankingLoaded) hooks.resetRankingLoaded();
+    events.resumed.Emit();
 }
 
 void CommonCanvas::OnApplicationQuit() {
@@ -167,7 +159,7 @@ void CommonCanvas::OnDestroy() {
 Node* CommonCanvas::AddEffect(const std::string& templatePath) { return InstantiateLocalized(engine(), templatePath, node()); }
 
 void CommonCanvas::PressTweet() {
-    if (auto& share = Hooks().share) share();
+    events.shareRequested.Emit();
 }
 
 void CommonCanvas::SaveReset() { SaveData::Reset(); }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleHooks.h"
+#include "battle/BattleEvents.h"
+#include "battle/BattleState.h"
 #include "model/Localize.h"
 #include "model/Masters.h"
 #include "platform/Node.h"
@@ -26,12 +27,17 @@ class TranditionPanel;
 
 class CommonCanvas : public Component {
 public:
-    static inline CommonCanvas* s_CommonCanvas = nullptr;
-    // The display language (0 ja, 1 en, 2 zh, 3 ko): the model's variable.
-    static inline int& LOCALIZE_NUMBER = Localize::LOCALIZE_NUMBER;
+    static constexpr StateRef<&BattleState::commonCanvas> s_CommonCanvas{};
+    // The display language (0 ja, 1 en, 2 zh, 3 ko): the model's value.
+    static constexpr StateRef<&ModelState::language> LOCALIZE_NUMBER{};
 
-    // Calls into later subsystems (see BattleHooks.h).
-    static BattleHooks& Hooks();
+    // What happened in the battle, for the layers around it (BattleEvents.h);
+    // who listens is decided by the app's composition root.
+    BattleEvents events;
+    // Set by the composition root; while unset every answer is false.
+    const BattleQueries* queries = nullptr;
+    bool ServerDataGot() const { return queries && queries->ServerDataGot(); }
+    bool PvpFightRunning() const { return queries && queries->PvpFightRunning(); }
 
     // Components of the interface, bound by the scene builder.
     MainPanel* mainPanel = nullptr;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "battle/BattleHooks.h"
 #include "battle/BattleUtil.h"
 #include "battle/Characters.h"
 #include "battle/CommonCanvas.h"
@@ -60,15 +59,15 @@ void Header::SetTaisenInteractable(bool on) {
 }
 
 void Header::Start() {
-    const BattleHooks& hooks = CommonCanvas::Hooks();
-    if (hooks.soubiStokInit) hooks.soubiStokInit();
+    CommonCanvas* cc = CommonCanvas::s_CommonCanvas;
+    if (cc) cc->events.headerStarted.Emit();
     const bool taisen = Record().isTaisenEnableBoolInt != 0;
     Show(rankingButton, taisen);
     SetTaisenInteractable(taisen);
     // A record that was never paused or closed has no time away (its
     // oldPlayTime is 0, which would read as decades of idle gold).
     const int oldPlayTime = Record().oldPlayTime;
-    if (hooks.isServerDataGot && hooks.isServerDataGot() && oldPlayTime != 0)
+    if (cc && cc->ServerDataGot() && oldPlayTime != 0)
         CalcHouchiGold(static_cast<int>(std::clamp<std::int64_t>(GameClock::nowtime - oldPlayTime, 0, INT32_MAX)));
 }
 
@@ -189,7 +188,7 @@ void Header::HandleShowResult(int result) {
         SaveData& sd = Record();
         sd.crystal = SaturatingAdd(sd.crystal, 5);
         sd.Save();
-        if (auto& k = CommonCanvas::Hooks().footerKoushin) k();
+        if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.menusChanged.Emit();
     }
     engine().device().SetOrientation(IDevice::Orientation::Portrait);
     MainPanel::isTapEnable = true;
@@ -200,15 +199,15 @@ void Header::GetSoubiStok(int n) {
     SaveData& sd = Record();
     sd.soubiStokList.push_back(n);
     sd.Save();
-    if (auto& refresh = CommonCanvas::Hooks().soubiStokRefresh) refresh();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.stockChanged.Emit();
 }
 
 void Header::PressTaisenButton() {
-    if (auto& f = CommonCanvas::Hooks().openTaisenKakuninPanel) f();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.pvpEntryPressed.Emit();
 }
 
 void Header::PressRankingButton() {
-    if (auto& f = CommonCanvas::Hooks().openRankingPanel) f();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.rankingPressed.Emit();
 }
 
 }  // namespace qv

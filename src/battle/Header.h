@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle/BattleState.h"
 #include "model/DamageSet.h"
 #include "platform/Ads.h"
 #include "platform/Node.h"
@@ -16,7 +17,7 @@ namespace qv {
 
 class Header : public Component {
 public:
-    static inline Header* s_header = nullptr;
+    static constexpr StateRef<&BattleState::header> s_header{};
     static constexpr const char* kPlacement = "rewardedVideo";
     // Results as the video service reports them.
     enum ShowResult : int { Failed = 0, Skipped = 1, Finished = 2 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/BattleHooks.h"
 #include "battle/BattleRules.h"
 #include "battle/BattleUtil.h"
 #include "battle/Characters.h"
@@ -35,9 +34,6 @@ Header* Head() { return Header::s_header; }
 SkillMaster* Skills() { return Canvas() ? Canvas()->skillMaster : nullptr; }
 bool SkillUsing(int n) { return Skills() && Skills()->IsUsing(n); }
 float SkillPower(int n) { return Skills() ? Skills()->Power(n) : 0.0f; }
-void CallHook(const std::function<void()>& fn) {
-    if (fn) fn();
-}
 rules::SkillsInUse SkillsNow() {
     rules::SkillsInUse s;
     for (int n = 0; n < 6; ++n) {
@@ -96,7 +92,7 @@ void MainPanel::Init() {
         // map and bring back the old map's opponent from before the fight.
         isAreaBossBattle = false;
         bossTimer = 0;
-        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+        if (CommonCanvas* cc = Canvas()) cc->events.areaBossFightEnded.Emit();
     }
     if (Header* h = Head()) {
         Show(h->timeBG, false);
@@ -266,11 +262,11 @@ void MainPanel::BossLose() {
     isBossBattle = false;
     if (isAreaBossBattle) {
         battle::PlayBGM(0);
-        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+        if (CommonCanvas* cc = Canvas()) cc->events.areaBossFightEnded.Emit();
         isAreaBossBattle = false;
         Record().koukokuAmount = SaturatingAdd(Record().koukokuAmount, 1);
-        if (auto& inter = CommonCanvas::Hooks().showInter) {
-            inter();
+        if (CommonCanvas* cc = Canvas(); cc && cc->events.areaBossLost.HasSubscribers()) {
+            cc->events.areaBossLost.Emit();
         } else if (engine().ads().IsInterstitialLoaded()) {
             engine().ads().ShowInterstitial();
         }
@@ -348,7 +344,7 @@ Routine MainPanel::SetAreaBoss(Sprite sprite) {
 
 void MainPanel::Update(float dt) {
     if (!isTapEnable || (!isBossBattle && !isAreaBossBattle)) return;
-    if (auto& taisen = CommonCanvas::Hooks().isTaisenNow; taisen && taisen()) return;
+    if (CommonCanvas* cc = Canvas(); cc && cc->PvpFightRunning()) return;
     bossTimer -= dt;
     if (bossTimer <= 0) {
         ShowTimeUp();
@@ -399,7 +395,7 @@ void MainPanel::TapDamage() {
     if (out.crystalGift) {
         battle::PlayLongSE(0);
         ItemGet(0);
-        CallHook(CommonCanvas::Hooks().footerSetCrystalText);
+        if (CommonCanvas* cc = Canvas()) cc->events.crystalsChanged.Emit();
     }
     if (out.goldSkill) {
         std::string text = "+";
@@ -493,10 +489,10 @@ void MainPanel::DeathCheck() {
         battle::PlayBGM(0);
         battle::PlayLongSE(1);
         shake(1.0f);
-        CallHook(CommonCanvas::Hooks().destroyBattleBossObject);
+        if (cc) cc->events.areaBossFell.Emit();
         bossDeath();
-        if (auto& open = CommonCanvas::Hooks().openBossWinPanel) open(areaBossTableNumber, maxBossTime - bossTimer);
-        CallHook(CommonCanvas::Hooks().hideAreaBossBanner);
+        if (cc) cc->events.areaBossWon.Emit(areaBossTableNumber, maxBossTime - bossTimer);
+        if (cc) cc->events.areaBossFightEnded.Emit();
         isAreaBossBattle = false;
     } else {
         if (out.soubiDrop) {
@@ -530,7 +526,7 @@ void MainPanel::DeathCheck() {
     bossTimer = 0;
     cor = engine().routines().Start(this, EnemyReCreate());
     if (Header* h = Head()) h->SetGold();
-    CallHook(CommonCanvas::Hooks().footerKoushin);
+    if (cc) cc->events.menusChanged.Emit();
 }
 
 int DropSelect::SelectDropSoubiNumber(int mapNumber) {

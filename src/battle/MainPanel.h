@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/BattleRules.h"
+#include "battle/BattleState.h"
 #include "battle/Pools.h"
 #include "model/DamageSet.h"
 #include "platform/Math.h"
@@ -33,10 +34,11 @@ struct EnemyMaster;
 
 class MainPanel : public Component {
 public:
-    static inline bool isTapEnable = false;
-    static inline bool isBossBattle = false;
-    static inline bool isAreaBossBattle = false;
-    static inline int isRareEnemyBoolInt = 0;  // 0 ordinary, 1 rare, 2 super rare, 3 ultra rare
+    // The running game's battle flags (BattleState).
+    static constexpr StateRef<&BattleState::isTapEnable> isTapEnable{};
+    static constexpr StateRef<&BattleState::isBossBattle> isBossBattle{};
+    static constexpr StateRef<&BattleState::isAreaBossBattle> isAreaBossBattle{};
+    static constexpr StateRef<&BattleState::isRareEnemyBoolInt> isRareEnemyBoolInt{};  // 0 ordinary, 1-3 rare, super, ultra
 
     // Scene bindings.
     Node* enemyImage = nullptr;  // its parent carries the opponent's scale

@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "battle/BattleState.h"
 #include "platform/JsonFwd.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
@@ -166,20 +168,30 @@ private:
     bool started_ = false;  // the trimming routine runs from Start on
 };
 
+class Pool;
+class EffectPool;
+class DamageTextPool;
+
 // What each pool class has once: its holder of generic pools for
-// GetObjectPool, forgotten when the last generic pool on it goes.
+// GetObjectPool (kept in the running game's BattleState), forgotten when the
+// last generic pool on it goes.
 template <class Derived> class PoolClass : public ObjectPoolBase {
 public:
     // A generic pool for the template: the one on the holder object
     // "ObjectPool", else the first one anywhere in the loaded scenes, else a
     // new one on the holder (which is created when the scenes have none).
     static Pool* GetObjectPool(Engine& engine, const std::string& templatePath) {
-        return ObjectPoolBase::FindOrAddPool(engine, poolAttachedObject, templatePath);
+        return ObjectPoolBase::FindOrAddPool(engine, poolAttachedObject(), templatePath);
     }
-    static inline Node* poolAttachedObject = nullptr;
+    static Node*& poolAttachedObject() {
+        constexpr BattleState::PoolKind kind = std::is_same_v<Derived, Pool>         ? BattleState::kPool
+                                               : std::is_same_v<Derived, EffectPool> ? BattleState::kEffectPool
+                                                                                     : BattleState::kDamageTextPool;
+        return BattleState::Current().poolHolders[kind];
+    }
 
     void OnDestroy() override {
-        ForgetHolder(poolAttachedObject);
+        ForgetHolder(poolAttachedObject());
         ObjectPoolBase::OnDestroy();
     }
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/BattleHooks.h"
 #include "battle/BattleUtil.h"
 #include "battle/CommonCanvas.h"
 #include "battle/Header.h"
@@ -151,7 +150,7 @@ void TranditionPanel::ChangeScene(const std::string& nextSceneName) {
     if (CommonCanvas::LOCALIZE_NUMBER == kChinese || CommonCanvas::LOCALIZE_NUMBER == kKorean) usesDefaultFont = true;
     battle::SetText(stageNameText, "");
     node().SetActive(true);
-    if (auto& stop = CommonCanvas::Hooks().stopHero) stop();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.heroStopRequested.Emit();
     engine().routines().StopAll(this);
     engine().routines().Start(this, WaitForScene(nextSceneName));
 }
@@ -163,7 +162,7 @@ Routine TranditionPanel::WaitForScene(std::string name) {
     if (Header* h = Header::s_header; h && h->mapNameText && h->mapNameText->text)
         battle::SetText(stageNameText, h->mapNameText->text->content);
     co_await WaitSeconds{0.8};
-    if (auto& stop = CommonCanvas::Hooks().stopHero) stop();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.heroStopRequested.Emit();
     node().SetActive(false);
 }
 

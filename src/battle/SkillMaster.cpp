@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/BattleHooks.h"
 #include "battle/BattleUtil.h"
 #include "battle/CommonCanvas.h"
 #include "model/GameClock.h"
@@ -96,7 +95,7 @@ void SkillMaster::SkillLevelUp(int num) {
     s.LevelUp();
     sd.Save();
     if (Header::s_header) Header::s_header->SetGold();
-    if (auto& k = CommonCanvas::Hooks().footerKoushin) k();
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.menusChanged.Emit();
 }
 
 void SkillMaster::BackGroundTimeCheck() {

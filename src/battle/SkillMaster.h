@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/BattleConfig.h"
+#include "battle/BattleState.h"
 #include "model/DamageSet.h"
 #include "platform/Node.h"
 
@@ -44,7 +45,7 @@ class SkillMaster : public Component {
 public:
     // Start of the current background stay (seconds since app start), then,
     // after resume, its length until BackGroundTimeCheck uses it up.
-    static inline float backGroundTime = 0;
+    static constexpr StateRef<&BattleState::backGroundTime> backGroundTime{};
 
     std::vector<Skill> skillList;  // skills 0..5 by number
     Node* goldUpEffect = nullptr;  // skill 1

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "model/Masters.h"
+#include "model/ModelState.h"
 #include "model/SaveData.h"
 
 namespace qv {
@@ -46,9 +47,11 @@ class Ability {
 public:
     static constexpr int kCount = MasterTables::kAbilityCount;
 
-    // The totals by ability number; all 0 until the first rebuild. Readers
-    // read it when they need a value and never keep a copy.
-    static inline std::array<float, kCount> totalAbilityList{};
+    static_assert(kCount == ModelState::kAbilityCount);
+
+    // The running game's totals by ability number; all 0 until the first
+    // rebuild. Readers read it when they need a value and never keep a copy.
+    static constexpr StateRef<&ModelState::totalAbilityList> totalAbilityList{};
 
     // Rebuilds totalAbilityList from the saved record and the tables, in
     // 32-bit floats and this order: hired friends' skillPower (counting the
@@ -62,8 +65,6 @@ public:
     static void SetTotalAbility(const MasterTables& tables, const SaveData& save);
     // The same with the shared record.
     static void SetTotalAbility(const MasterTables& tables) { SetTotalAbility(tables, SaveData::Instance()); }
-
-    static void ResetStatics() { totalAbilityList.fill(0.0f); }
 };
 
 }  // namespace qv

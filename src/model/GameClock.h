@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "model/ModelState.h"
 #include "model/SaveData.h"
 
 namespace qv {
@@ -18,22 +19,20 @@ public:
     // sets it when its start fetch answers; the app sets the device clock at
     // game creation as the fallback for a server that cannot be reached.
     // 0 means no time was received (skills then keep no cool-down across runs).
-    static inline std::int64_t nowtime = 0;
+    static constexpr StateRef<&ModelState::nowtime> nowtime{};
 
     // The current local date and time, for the record's first login. Bound by
     // the app; unbound it yields the zero date (tests that do not care).
-    static inline std::function<LocalDateTime()> localNow;
+    static constexpr StateRef<&ModelState::localNow> localNow{};
 
     // Whole seconds since the app started: the engine's real-time counter,
     // which keeps running while the app is in the background.
     static int SecondsSinceStart(Engine& engine);
     // nowtime + SecondsSinceStart.
     static std::int64_t Now(Engine& engine);
-    static LocalDateTime LocalNow() { return localNow ? localNow() : LocalDateTime{}; }
-
-    static void ResetStatics() {
-        nowtime = 0;
-        localNow = nullptr;
+    static LocalDateTime LocalNow() {
+        const auto& f = localNow.get();
+        return f ? f() : LocalDateTime{};
     }
 };
 

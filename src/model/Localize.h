@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/ModelState.h"
+
 namespace qv {
 
 // Exactly four versions, in the order ja, en, zh, ko.
@@ -15,9 +17,9 @@ enum LanguageNumber : int { kJapanese = 0, kEnglish = 1, kChinese = 2, kKorean =
 
 class Localize {
 public:
-    // The current display language. It starts at 0 (Japanese); the battle root
-    // (CommonCanvas::LOCALIZE_NUMBER) refers to this same variable.
-    static inline int LOCALIZE_NUMBER = kJapanese;
+    // The running game's display language. It starts at 0 (Japanese); the
+    // battle root (CommonCanvas::LOCALIZE_NUMBER) refers to this same value.
+    static constexpr StateRef<&ModelState::language> LOCALIZE_NUMBER{};
 
     // Language number for a system language as the OS or engine names it:
     // "ja_JP.UTF-8", "ko", "zh_TW", "zh-Hant", "Chinese", "ChineseTraditional",
@@ -33,9 +35,6 @@ public:
     // as English rather than past the array.
     static const std::string& Pick(const LocalizedText& texts);
     static const std::string& Pick(const LocalizedText& texts, int languageNumber);
-
-    // Back to the start value, for a new game (tests).
-    static void ResetStatics() { LOCALIZE_NUMBER = kJapanese; }
 };
 
 // A scene text whose authored text is the Japanese version, with the other

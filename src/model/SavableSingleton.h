@@ -22,6 +22,8 @@
 // Reset() wipes it. RotateStartHistory keeps the record of the last three
 // starts beside it. Everything runs on the main thread; nothing here is
 // thread-safe (the store may write on a thread of its own).
+// The shared record and its binding live in a SavableSlot<T> of the running
+// game (T::Slot()), so a new game starts with no record and no store.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,6 +69,18 @@ enum class SaveTiming {
     EndOfFrame,  // Save() asks; FlushRequested() writes and hands the text on
 };
 
+// What one game holds of a singleton record: the shared instance, the records
+// forgotten by Reset or Bind (kept alive for callers that still hold them),
+// the store binding and whether a save was asked for.
+template <class T>
+struct SavableSlot {
+    std::unique_ptr<T> instance;
+    std::vector<std::unique_ptr<T>> retired;
+    IPreferenceStore* store = nullptr;
+    SaveTiming timing = SaveTiming::AtOnce;
+    bool requested = false;
+};
+
 template <class T>
 class SavableSingleton {
 public:
@@ -77,17 +91,17 @@ public:
     static void Bind(IPreferenceStore* store, SaveTiming timing = SaveTiming::AtOnce) {
         FlushRequested();
         Forget();
-        s_store = store;
-        s_timing = timing;
+        Held().store = store;
+        Held().timing = timing;
     }
 
     // The shared record; loads it on first access. Without a bound store the
     // record has defaults and cannot be saved (logged).
     static T& Instance() {
-        if (!s_instance) s_instance = std::make_unique<T>(Load());
-        return *s_instance;
+        if (!Held().instance) Held().instance = std::make_unique<T>(Load());
+        return *Held().instance;
     }
-    static bool HasInstance() { return s_instance != nullptr; }
+    static bool HasInstance() { return Held().instance != nullptr; }
 
     // Rotates the start-up history of the record in the data folder (see
     // detail::RotateStartHistory). The game calls it once at start, before the
@@ -110,24 +124,24 @@ public:
     // is the record as it stands when FlushRequested() runs. False (logged)
     // for a stale record or without a store, in either timing.
     bool Save() const {
-        if (this != static_cast<const SavableSingleton*>(s_instance.get())) {
+        if (this != static_cast<const SavableSingleton*>(Held().instance.get())) {
             Log::Warn("{}: only the shared record is saved; this one is stale", GetSaveKey());
             return false;
         }
-        if (!s_store) {
+        if (!Held().store) {
             Log::Warn("{}: no preference store bound; not saved", GetSaveKey());
             return false;
         }
-        if (s_timing == SaveTiming::EndOfFrame) {
-            s_requested = true;
+        if (Held().timing == SaveTiming::EndOfFrame) {
+            Held().requested = true;
             return true;
         }
-        s_store->SetString(GetSaveKey(), static_cast<const T*>(this)->ToStoredText());
-        return s_store->Flush();
+        Held().store->SetString(GetSaveKey(), static_cast<const T*>(this)->ToStoredText());
+        return Held().store->Flush();
     }
 
     // Whether a save was asked for since the last FlushRequested().
-    static bool SaveRequested() { return s_requested; }
+    static bool SaveRequested() { return Held().requested; }
 
     // Serves the saves asked for since the last call: the record is written
     // as text once and the store starts flushing it (FlushSoon), without
@@ -135,63 +149,53 @@ public:
     // no save was asked for; a caller that needs the text durable flushes
     // the store after it.
     static bool FlushRequested() {
-        if (!std::exchange(s_requested, false) || !s_instance || !s_store) return false;
-        s_store->SetString(GetSaveKey(), s_instance->ToStoredText());
-        s_store->FlushSoon();
+        if (!std::exchange(Held().requested, false) || !Held().instance || !Held().store) return false;
+        Held().store->SetString(GetSaveKey(), Held().instance->ToStoredText());
+        Held().store->FlushSoon();
         return true;
     }
 
     // Deletes the stored text (and its backup), flushes, and forgets the shared
     // instance: the next Instance() has all defaults. A save still asked for
     // is dropped: the wipe comes after it. A record that a caller still holds
-    // stays valid until ResetStatics() but is no longer shared.
+    // stays valid while its game lives but is no longer shared.
     static void Reset() {
-        s_requested = false;
-        if (s_store) {
-            s_store->DeleteKey(GetSaveKey());
-            s_store->Flush();
+        Held().requested = false;
+        if (Held().store) {
+            Held().store->DeleteKey(GetSaveKey());
+            Held().store->Flush();
         }
         Forget();
-    }
-
-    // Back to the state before the game bound its store: no instance, no
-    // store. For a new game (tests); references to old records become invalid.
-    static void ResetStatics() {
-        s_instance.reset();
-        s_retired.clear();
-        s_store = nullptr;
-        s_timing = SaveTiming::AtOnce;
-        s_requested = false;
     }
 
 private:
     static std::string GetSaveKey() { return std::string(T::kSaveKey); }
 
     static void Forget() {
-        if (s_instance) s_retired.push_back(std::move(s_instance));
+        if (Held().instance) Held().retired.push_back(std::move(Held().instance));
     }
 
     static T Load() {
         const std::string key = GetSaveKey();
-        if (!s_store) {
+        if (!Held().store) {
             Log::Warn("{}: no preference store bound; starting from defaults", key);
             return T{};
         }
-        const std::optional<std::string> text = s_store->GetString(key);
+        const std::optional<std::string> text = Held().store->GetString(key);
         if (!text) {
             Log::Info("{}: no saved record; starting a new one", key);
             return T{};
         }
         std::string why;
         if (auto record = T::FromStoredText(*text, &why)) {
-            s_store->MarkGood(key, *text);
+            Held().store->MarkGood(key, *text);
             record->BoundLoaded();
             return std::move(*record);
         }
         // An empty file is a record that lost its text (a full disk, a sync
         // tool), not a new game: it is recovered like any other damage.
         if (text->find_first_not_of(" \t\r\n") == std::string::npos) why = text->empty() ? "empty" : "blank";
-        auto good = detail::RecoverUnreadable(*s_store, key, *text, why, [](std::string_view t) {
+        auto good = detail::RecoverUnreadable(*Held().store, key, *text, why, [](std::string_view t) {
             return T::FromStoredText(t, nullptr).has_value();
         });
         if (good) {
@@ -203,12 +207,7 @@ private:
         return T{};
     }
 
-    static inline std::unique_ptr<T> s_instance;
-    // Records forgotten by Reset or Bind, kept alive for callers that still hold them.
-    static inline std::vector<std::unique_ptr<T>> s_retired;
-    static inline IPreferenceStore* s_store = nullptr;
-    static inline SaveTiming s_timing = SaveTiming::AtOnce;
-    static inline bool s_requested = false;
+    static SavableSlot<T>& Held() { return T::Slot(); }
 };
 
 }  // namespace qv

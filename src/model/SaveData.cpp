@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/Utf8.h"
+#include "model/ModelState.h"
 
 namespace qv {
 namespace {
@@ -859,4 +860,8 @@ std::optional<SaveData> SaveData::FromStoredText(std::string_view text, std::str
     return record;
 }
 
+}  // namespace qv
+
+namespace qv {
+SavableSlot<SaveData>& SaveData::Slot() { return ModelState::Current().record; }
 }  // namespace qv

@@ -108,6 +108,8 @@ using ItemList = std::vector<std::optional<R>>;
 class SaveData : public SavableSingleton<SaveData> {
 public:
     static constexpr std::string_view kSaveKey = "SaveData";
+    // The running game's record slot (ModelState::record).
+    static SavableSlot<SaveData>& Slot();
 
     // Fields in their stored order. Map numbers index stageNumberList and
     // bossKakeraList (map 14 is the endless map); friend, equipment and

@@ -26,7 +26,7 @@ BackendMaster& BackendMaster::Create(Engine& engine) {
     Node& node = engine.scenes().Persistent().AddChild("BackendMaster");
     auto& bm = node.AddComponent<BackendMaster>();
     s_instance = &bm;
-    bm.api_ = std::make_unique<ServerApi>(engine.http(), settings.serverUrl);
+    bm.api_ = std::make_unique<ServerApi>(engine.http(), settings->serverUrl);
     bm.client_ = std::make_unique<BackendClient>(*bm.api_);
 
     BackendClient::EnsureUserId();
@@ -40,6 +40,7 @@ BackendMaster& BackendMaster::Create(Engine& engine) {
 }
 
 void BackendMaster::OnDestroy() {
+    links.Clear();
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -53,7 +54,7 @@ void BackendMaster::PressStart() {
         GameClock::nowtime = client_->userData.nowtime;
         engine().scenes().LoadSceneAsync("Load");
     });
-    if (!settings.waitForStartFetch) return;
+    if (!settings->waitForStartFetch) return;
     // Nothing else is in flight on the title, so polling here only brings the
     // answer forward to this frame, as if the server had answered at once.
     IHttpClient& http = engine().http();
@@ -64,7 +65,7 @@ void BackendMaster::PressStart() {
     if (!started_) Log::Warn("the start fetch did not end while the title waited; play goes on when it does");
 }
 
-void BackendMaster::PressPurapori() { engine().device().OpenUrl(settings.privacyPolicyUrl); }
+void BackendMaster::PressPurapori() { engine().device().OpenUrl(settings->privacyPolicyUrl); }
 
 void BackendMaster::PostMyData() { client_->PostMyData(Localize::LOCALIZE_NUMBER); }
 

@@ -2,35 +2,24 @@
 // The server client component of the title scene. Created first there, it
 // lives for the whole run: it gives a new installation its user id, fixes the
 // display language and portrait orientation, starts the game through the
-// start fetch, and serves the battle's calls to the server (the hooks of the
-// battle root). A second creation hands back the first.
+// start fetch, and posts the record when the battle's events ask for it (the
+// app's wiring connects them). A second creation hands back the first.
 #include <memory>
 #include <string>
 
 #include "online/BackendClient.h"
+#include "online/OnlineState.h"
 #include "platform/Node.h"
+#include "platform/Signal.h"
 
 namespace qv {
 
 class Engine;
 
-// Build settings of the online part; --server overrides the address.
-struct OnlineSettings {
-    // The game server's base address. Empty: no server; nothing is ever sent
-    // and every fetch fails at once as a transport failure (local values).
-    std::string serverUrl;
-    std::string privacyPolicyUrl = "https://quorvane.example/privacy";
-    // For a host whose clock is stepped rather than the wall clock (headless
-    // runs): the start button's frame waits for the start fetch to end, so
-    // the server's latency decides nothing (no frames pass on the title, the
-    // game clock does not advance while the fetch is in flight). The window
-    // never waits: it shows the loading cover instead.
-    bool waitForStartFetch = false;
-};
-
 class BackendMaster : public Component {
 public:
-    static inline OnlineSettings settings;  // set by the app before the title opens
+    // The running game's settings, set by the app before the title opens.
+    static constexpr StateRef<&OnlineState::settings> settings{};
     static BackendMaster* Instance() { return s_instance; }
     static BackendMaster& Create(Engine& engine);
 
@@ -45,10 +34,12 @@ public:
     void PostMyData();
 
     BackendClient& client() { return *client_; }
+    // Its subscriptions to the events of other layers, cut when it goes.
+    Connections links;
     void OnDestroy() override;
 
 private:
-    static inline BackendMaster* s_instance = nullptr;
+    static constexpr StateRef<&OnlineState::backendMaster> s_instance{};
     std::unique_ptr<ServerApi> api_;
     std::unique_ptr<BackendClient> client_;
     bool starting_ = false;

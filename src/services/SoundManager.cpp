@@ -5,7 +5,6 @@
 
 namespace qv {
 
-SoundManager* SoundManager::s_instance = nullptr;
 
 namespace {
 // How many clips each list holds; the generator makes one file per index.

@@ -9,6 +9,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Node.h"
+#include "services/ServicesState.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ private:
     static void PlayFromPool(std::vector<std::unique_ptr<IAudioChannel>>& pool, const std::vector<std::string>& clips,
                              int index);
     static void StopPool(std::vector<std::unique_ptr<IAudioChannel>>& pool);
-    static SoundManager* s_instance;
+    static constexpr StateRef<&ServicesState::soundManager> s_instance{};
 };
 
 }  // namespace qv

@@ -7,13 +7,14 @@
 
 #include "model/Localize.h"
 #include "ui/DialogPanel.h"
+#include "ui/UiState.h"
 
 namespace qv {
 
 class BossPanel : public DialogParent {
 public:
     // The boss-table row shown last; the start button and the victory use it.
-    static inline int bossTableNumber = 0;
+    static constexpr StateRef<&UiState::bossTableNumber> bossTableNumber{};
 
     Node* bossNameText = nullptr;
     Node* statusText = nullptr;

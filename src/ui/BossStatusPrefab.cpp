@@ -6,7 +6,7 @@
 #include "model/Masters.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "ui/MenuHooks.h"
+#include "ui/DialogPanel.h"
 #include "ui/UiKit.h"
 
 namespace qv {
@@ -90,13 +90,15 @@ void BossStatusPrefab::PressSelect() {
     sd.setBossNumber = bossNumber;
     sd.Save();
     if (engine().scenes().ActiveScene() == "Taisen")
-        if (auto& f = MenuHooks::Get().myBossObjectInit) f();
+        if (DialogPanel* d = DialogPanel::s_dialogPanel) d->events.ownBossChosenInPvp.Emit();
 }
 
 void BossStatusPrefab::PressStart() {
     PlaySE(0);
-    if (auto& f = MenuHooks::Get().taisenInit) f();
-    else Log::Warn("boss card: PvP battles are not in this build");
+    if (DialogPanel* d = DialogPanel::s_dialogPanel; d && d->events.pvpFightChosen.HasSubscribers())
+        d->events.pvpFightChosen.Emit();
+    else
+        Log::Warn("boss card: PvP battles are not in this build");
     SelfDestroy();
 }
 

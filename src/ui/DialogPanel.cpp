@@ -8,7 +8,6 @@
 #include "ui/BossWinPanel.h"
 #include "ui/FriendStatusPanel.h"
 #include "ui/HihouGetPanel.h"
-#include "ui/MenuHooks.h"
 #include "ui/Tensei.h"
 #include "ui/UiKit.h"
 
@@ -46,7 +45,7 @@ void DialogPanel::OpenBossPanel(int bossNumber) {
     bossPanel->BossPanelInit(bossNumber);
     if (!Shown(&bossPanel->node())) return;  // a row that does not exist opens nothing
     if (Opened(bossPanel, "boss", 0.4f))
-        if (auto& f = MenuHooks::Get().defaultNextPoint) f();
+        events.bossPanelOpened.Emit();
 }
 
 void DialogPanel::OpenBossWinPanel(int bossNumber, float gekihaTime) {
@@ -103,12 +102,13 @@ void DialogPanel::CloseDialogPanel() {
     PlaySE(1);
     node().SetActive(false);
     for (const auto& child : node().children()) child->SetActive(false);
-    if (auto& f = MenuHooks::Get().defaultNextPoint) f();
+    events.dialogsClosed.Emit();
 }
 
 bool DialogPanel::BackgroundPressable() const { return Pressable(panelBgButton); }
 
 void DialogPanel::OnDestroy() {
+    links.Clear();
     if (s_dialogPanel == this) s_dialogPanel = nullptr;
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/Node.h"
+#include "platform/Signal.h"
+#include "ui/MenuEvents.h"
+#include "ui/UiState.h"
 
 namespace qv {
 
@@ -25,7 +28,7 @@ public:
 class DialogPanel : public Component {
 public:
     // The live host (set when it is built, cleared when it goes).
-    static inline DialogPanel* s_dialogPanel = nullptr;
+    static constexpr StateRef<&UiState::dialogPanel> s_dialogPanel{};
 
     Node* panelBG = nullptr;
     Node* panelBgButton = nullptr;
@@ -39,6 +42,11 @@ public:
     DialogParent* taisenKakuninPanel = nullptr;
     DialogParent* shopPanel = nullptr;
     DialogParent* rankingPanel = nullptr;
+
+    // What the menus tell the layers above (MenuEvents.h).
+    MenuEvents events;
+    // The host's subscriptions to the battle, cut when it goes.
+    Connections links;
 
     // Each: the dialog's set-up, show the host, keep the background unpressable
     // for the delay (0.4, 0.9, 0.2, 0.2, 2.1, 0.2, 0.2, 0.5, 0.5, 0.7 s). A

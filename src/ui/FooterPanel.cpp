@@ -124,6 +124,7 @@ void FooterPanel::Update(float) {
 }
 
 void FooterPanel::OnDestroy() {
+    links.Clear();
     if (s_footerPanel == this) s_footerPanel = nullptr;
 }
 

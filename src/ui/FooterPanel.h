@@ -10,16 +10,18 @@
 
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "platform/Signal.h"
 #include "ui/FooterMenu.h"
 #include "ui/UiKit.h"
+#include "ui/UiState.h"
 
 namespace qv {
 
 class FooterPanel : public Component {
 public:
     // The open menu: -1 closed, else 0 hero and skills ... 5 items. Not saved.
-    static inline int nowOpenMenuNumber = -1;
-    static inline FooterPanel* s_footerPanel = nullptr;
+    static constexpr StateRef<&UiState::nowOpenMenuNumber> nowOpenMenuNumber{};
+    static constexpr StateRef<&UiState::footerPanel> s_footerPanel{};
     static constexpr int kMenus = 6;
     // Tab sizes in menu units: a selected tab stands 5 units taller.
     static constexpr Vec2 kTabSize{75, 30};
@@ -54,6 +56,8 @@ public:
     void AddNewCheck(NewBadgeRow* row) { pendingChecks_.push_back(row); }
 
     void Update(float dt) override;
+    // Its subscriptions to the events of other layers, cut when it goes.
+    Connections links;
     void OnDestroy() override;
 
 private:

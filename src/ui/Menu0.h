@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "ui/FooterMenu.h"
 #include "ui/UiKit.h"
+#include "ui/UiState.h"
 
 namespace qv {
 
@@ -17,7 +18,7 @@ class HeroContent : public MenuRow {
 public:
     using MenuRow::MenuRow;
     // The avatar's frames are loaded; cleared when the avatar changes.
-    static inline bool isGotHeroImage = false;
+    static constexpr StateRef<&UiState::isGotHeroImage> isGotHeroImage{};
     static constexpr std::array<int, 4> imageNumList{1, 0, 1, 2};
 
     Node* heroNameText = nullptr;

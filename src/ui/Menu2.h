@@ -10,6 +10,7 @@
 #include "platform/Math.h"
 #include "ui/FooterMenu.h"
 #include "ui/UiKit.h"
+#include "ui/UiState.h"
 
 namespace qv {
 
@@ -41,8 +42,8 @@ private:
 class SoubiSlot : public MenuRow {
 public:
     using MenuRow::MenuRow;
-    // The selected slot; 0 when the program starts, not saved.
-    static inline int nowSelectSlotNumber = 0;
+    // The selected slot; 0 when the game starts, not saved.
+    static constexpr StateRef<&UiState::nowSelectSlotNumber> nowSelectSlotNumber{};
     static constexpr Vec2 kSelectedSize{79, 50};
     static constexpr Vec2 kSize{79, 45};
 

@@ -1,7 +1,7 @@
 // Puts the battle interface together as a scene file would: the footer bar
 // with its six menus in their places, the dialog host, the reincarnation
-// effect and the header's stock, and the battle's hooks into them. Each
-// menu and dialog binds itself (its MenuN.cpp or its own source).
+// effect and the header's stock. Each menu and dialog binds itself (its
+// MenuN.cpp or its own source); the app connects them to the battle.
 #include "battle/CommonCanvas.h"
 #include "battle/Header.h"
 #include "battle/Popups.h"
@@ -16,7 +16,6 @@
 #include "ui/Menu3.h"
 #include "ui/Menu4.h"
 #include "ui/Menu5.h"
-#include "ui/MenuHooks.h"
 #include "ui/Menus.h"
 #include "ui/SoubiStok.h"
 #include "ui/Tensei.h"
@@ -32,53 +31,23 @@ namespace {
 void BelowCovers(Node& canvas, Node& node) {
     if (Node* cover = canvas.ChildByName("TranditionPanel")) node.SetSiblingIndex(cover->SiblingIndex());
 }
+}  // namespace
 
-void ExtendCanvas(Node& canvas) {
-    CommonCanvas* cc = canvas.GetComponent<CommonCanvas>();
-    Node& footerParent = cc && cc->footerRoot ? *cc->footerRoot : canvas;
-    FooterPanel* footer = BuildFooterPanel(footerParent);
-    DialogPanel* dialogs = BuildDialogPanel(canvas);
-    if (dialogs) BelowCovers(canvas, dialogs->node());
+BattleMenus BuildBattleMenus(CommonCanvas& cc) {
+    Node& canvas = cc.node();
+    BattleMenus built;
+    Node& footerParent = cc.footerRoot ? *cc.footerRoot : canvas;
+    built.footer = BuildFooterPanel(footerParent);
+    built.dialogs = BuildDialogPanel(canvas);
+    if (built.dialogs) BelowCovers(canvas, built.dialogs->node());
     if (Node* effect = InstantiateLocalized(canvas.engine(), "Layout/UI/TenseiEffect", canvas)) {
         effect->SetActive(false);
         BelowCovers(canvas, *effect);
-        if (dialogs && dialogs->tenseiPanel) dialogs->tenseiPanel->tenseiEffect = effect;
+        if (built.dialogs && built.dialogs->tenseiPanel) built.dialogs->tenseiPanel->tenseiEffect = effect;
     }
-    if (cc && cc->header && cc->header->soubiStok) BindSoubiStok(*cc->header->soubiStok);
-
-    BattleHooks& h = CommonCanvas::Hooks();
-    if (footer) {
-        h.footerInit = [] {
-            if (FooterPanel* f = FooterPanel::s_footerPanel) f->Init();
-        };
-        h.footerKoushin = [] {
-            if (FooterPanel* f = FooterPanel::s_footerPanel) f->Koushin();
-        };
-        h.footerSetCrystalText = [] {
-            if (FooterPanel* f = FooterPanel::s_footerPanel) f->SetCrystalText();
-        };
-        h.hideAreaBossBanner = [] {
-            if (FooterPanel* f = FooterPanel::s_footerPanel) f->CheckAreaBossBattle(false);
-        };
-    }
-    if (dialogs) {
-        h.openBossWinPanel = [](int bossTableNumber, float t) {
-            if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenBossWinPanel(bossTableNumber, t);
-        };
-        h.openTaisenKakuninPanel = [] {
-            if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenTaisenKakuninPanel();
-        };
-        h.openRankingPanel = [] {
-            if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenRankingPanel();
-        };
-    }
-    auto stok = [] {
-        if (SoubiStok* s = SoubiStok::s_soubiStok) s->Init();
-    };
-    h.soubiStokInit = stok;
-    h.soubiStokRefresh = stok;
+    if (cc.header && cc.header->soubiStok) built.stok = &BindSoubiStok(*cc.header->soubiStok);
+    return built;
 }
-}  // namespace
 
 FooterPanel* BuildFooterPanel(Node& parent) {
     Engine& e = parent.engine();
@@ -114,22 +83,6 @@ FooterPanel* BuildFooterPanel(Node& parent) {
     return &fp;
 }
 
-MenuHooks& MenuHooks::Get() {
-    static MenuHooks hooks;
-    return hooks;
-}
-
-void ResetMenuStatics() {
-    FooterPanel::nowOpenMenuNumber = -1;
-    FooterPanel::s_footerPanel = nullptr;
-    DialogPanel::s_dialogPanel = nullptr;
-    BossPanel::bossTableNumber = 0;
-    SoubiSlot::nowSelectSlotNumber = 0;
-    HeroContent::isGotHeroImage = false;
-    SoubiStok::s_soubiStok = nullptr;
-    MenuHooks::Get() = MenuHooks{};
-}
-
 namespace {
 std::vector<std::function<void(Engine&)>>& Startups() {
     static std::vector<std::function<void(Engine&)>> list;
@@ -140,8 +93,6 @@ std::vector<std::function<void(Engine&)>>& Startups() {
 void AddMenuStartup(std::function<void(Engine&)> startup) { Startups().push_back(std::move(startup)); }
 
 void RegisterMenus(Engine& engine) {
-    ResetMenuStatics();
-    CommonCanvas::Hooks().canvasExtensions.push_back([](Node& canvas) { ExtendCanvas(canvas); });
     for (const auto& s : Startups())
         if (s) s(engine);
 }

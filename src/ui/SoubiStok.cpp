@@ -63,6 +63,7 @@ void SoubiStok::PressGetButton() {
 }
 
 void SoubiStok::OnDestroy() {
+    links.Clear();
     if (s_soubiStok == this) s_soubiStok = nullptr;
 }
 

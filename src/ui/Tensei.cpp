@@ -14,7 +14,7 @@
 #include "model/Masters.h"
 #include "platform/Engine.h"
 #include "ui/FooterPanel.h"
-#include "ui/MenuHooks.h"
+#include "ui/DialogPanel.h"
 #include "ui/UiKit.h"
 
 namespace qv {
@@ -81,7 +81,7 @@ void TenseiPanel::PressTenseiButton() {
     CommonCanvas* cc = Canvas();
     MainPanel::isTapEnable = false;
     if (cc && cc->mainPanel) engine().routines().StopAll(cc->mainPanel);
-    if (auto& f = MenuHooks::Get().resetStartPoints) f();
+    if (DialogPanel* d = DialogPanel::s_dialogPanel) d->events.reincarnationStarted.Emit();
     PlayLongSE(5);
     SetButtonEnabled(tenseiButton, false);
     Show(tenseiEffect, true);

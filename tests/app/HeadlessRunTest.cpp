@@ -63,8 +63,8 @@ private:
     std::deque<Pending> queue_;
 };
 
-// The headless loop of the game binary: seeded, scripted play, a fresh data
-// dir, `seconds` of game time at 48 frames a second; returns the summary line.
+// The headless loop of the game binary with --autobuy: seeded, scripted
+// play, a fresh data dir, `seconds` of game time at 48 frames a second; returns the summary line.
 std::string SeededRun(int delayPolls, std::int64_t nowtime, double seconds) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("qv-headless-run-" + std::to_string(delayPolls) + "-" + std::to_string(nowtime) + "-" +
@@ -79,6 +79,7 @@ std::string SeededRun(int delayPolls, std::int64_t nowtime, double seconds) {
         config.language = "en";
         config.seed = 7;
         config.serverUrl = "http://game.test";
+        config.autobuy = true;
         Game game(config, backend, server);
         game.Boot();
         AutoplayOptions options;
@@ -103,13 +104,11 @@ TEST(HeadlessRun, TheSummaryDoesNotDependOnTheServersLatencyOrClock) {
     // game clock) and taps, so every path from the server's answer into play
     // is taken. Answered at once or three seconds of frames later, at two
     // server times a month apart, the same seed plays the same game.
-    Autobuy::enabled = true;
     const std::string base = SeededRun(0, 1'766'000'000, 150);
     EXPECT_NE(base.find("\"totalTapCount\""), std::string::npos) << base;
     EXPECT_EQ(SeededRun(144, 1'766'000'000, 150), base) << "a late answer changed the run";
     EXPECT_EQ(SeededRun(0, 1'768'600'000, 150), base) << "the server's clock changed the run";
     EXPECT_EQ(SeededRun(144, 1'768'600'000, 150), base);
-    Autobuy::enabled = false;
 }
 
 }  // namespace

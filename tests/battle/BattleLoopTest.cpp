@@ -293,10 +293,10 @@ TEST(AreaBoss, ADefeatPaysItsGoldMarksTheWinAndOpensTheVictoryDialog) {
     g.EnterBattle();
     int dialogRow = -1;
     float dialogTime = -1;
-    CommonCanvas::Hooks().openBossWinPanel = [&](int r, float t) {
+    Connection probe = g.cc().events.areaBossWon.ConnectScoped([&](int r, float t) {
         dialogRow = r;
         dialogTime = t;
-    };
+    });
     MainPanel& p = g.panel();
     ASSERT_EQ(g.Stage(), p.enemyMaster->MaxStage);
     EXPECT_EQ(g.Text("BattleCanvas/Header/StageText"), "CLEAR!");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BattleFixture.h"
+#include "app/Wiring.h"
 #include "battle/RewardedVideoPanel.h"
 #include "services/SoundManager.h"
 
@@ -52,7 +53,11 @@ TEST(IdleGold, AStartAfterAQuitOffersTheTimeAwayButANewRecordHasNone) {
     // since the last quit (stored as oldPlayTime) is offered as idle gold;
     // a new record, never paused or closed, is offered nothing.
     BattleGame g("houchistart");
-    CommonCanvas::Hooks().isServerDataGot = [] { return true; };
+    struct Fetched final : BattleQueries {
+        bool ServerDataGot() const override { return true; }
+        bool PvpFightRunning() const override { return false; }
+    } fetched;
+    g.game->wiring().battleWired.Connect([&fetched](CommonCanvas& cc) { cc.queries = &fetched; });
     g.EnterBattle();
     EXPECT_EQ(g.header().houchiGoldSet, DamageSet{});
     g.Seconds(10);
@@ -78,7 +83,12 @@ TEST(PauseResume, TimeAwayPaysIdleGoldAndShortensWaitingSkills) {
     // is posted to the server on resume.
     BattleGame g("pause");
     int posts = 0;
-    CommonCanvas::Hooks().postMyData = [&posts] { ++posts; };
+    // Counts what the wiring posts on: the scene start and each return.
+    Connections probes;
+    g.game->wiring().battleWired.Connect([&](CommonCanvas& cc) {
+        probes.Add(cc.events.sceneStarted.ConnectScoped([&posts] { ++posts; }));
+        probes.Add(cc.events.resumed.ConnectScoped([&posts] { ++posts; }));
+    });
     g.EnterBattle();
     ASSERT_EQ(posts, 1);  // the scene start posts once
     Skill& s = g.skills().skillList[0];

@@ -16,7 +16,9 @@
 namespace qv::test {
 namespace {
 
-struct PoolFixture : EngineFixture {
+// The battle's state is a base ahead of the engine: the pools' holders live
+// in it, and it outlives the components that clear them.
+struct PoolFixture : BattleState, EngineFixture {
     PoolFixture() : EngineFixture(DefaultResourceRoots(), std::filesystem::temp_directory_path() / "qv-pool-test") {
         Node& n = engine.scenes().Persistent().AddChild("Pool");
         pool = &n.AddComponent<DamageTextPool>();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "model/ModelStatics.h"
 
 namespace qv {
 namespace {
@@ -12,7 +11,6 @@ namespace {
 class AbilityTotals : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetModelStatics();
         test::LogCapture quiet;  // these tables leave most columns out on purpose
         std::string friends = "FriendNumber,ZokuseiNumber,SkillNumber,SkillUpRate,SkillUpCount\n";
         for (int i = 0; i < 20; ++i) {
@@ -35,15 +33,15 @@ protected:
         for (auto& e : save.bossKakeraList) e = KakeraData{};
         for (auto& e : save.areaBossKakeraList) e = KakeraData{};
     }
-    void TearDown() override { ResetModelStatics(); }
     float Total(int i) const { return Ability::totalAbilityList[static_cast<std::size_t>(i)]; }
 
+    ModelState game;  // totals of a game of its own
     MasterTables tables;
     SaveData save;
 };
 
 TEST_F(AbilityTotals, NothingOwnedGivesZeros) {
-    Ability::totalAbilityList.fill(9.0f);  // a rebuild starts from scratch
+    Ability::totalAbilityList.get().fill(9.0f);  // a rebuild starts from scratch
     Ability::SetTotalAbility(tables, save);
     for (float v : Ability::totalAbilityList) EXPECT_EQ(v, 0.0f);
 }

@@ -17,13 +17,17 @@ TEST(LanguageChoice, FromTheSystemLanguage) {
 }
 
 TEST(LanguageChoice, SetsTheSharedNumberAndPicksTheEntry) {
+    ModelState game;
     const LocalizedText caption = {"タップダメージ", "Tap damage", "点击损害", "탭 데미지"};
     EXPECT_EQ(Localize::SetFromSystemLanguage("zh_TW"), 2);
     EXPECT_EQ(Localize::Pick(caption), "点击损害");
     Localize::LOCALIZE_NUMBER = 7;  // never read past the four entries
     EXPECT_EQ(Localize::Pick(caption), "Tap damage");
-    Localize::ResetStatics();
-    EXPECT_EQ(Localize::LOCALIZE_NUMBER, 0);
+    {
+        ModelState next;  // a new game starts in Japanese
+        EXPECT_EQ(Localize::LOCALIZE_NUMBER, kJapanese);
+    }
+    EXPECT_EQ(Localize::LOCALIZE_NUMBER, 7) << "the game before it is current again";
 }
 
 TEST(LocalizeTextBox, FourRules) {
@@ -41,11 +45,10 @@ TEST(LocalizeTextBox, FourRules) {
 }
 
 TEST(LocalizeTextBox, SetLanguageAsksTheSystemLanguageNotTheSharedNumber) {
-    Localize::LOCALIZE_NUMBER = 0;
+    ModelState game;  // language 0
     const LocalizedText texts = {"ja", "en", "zh", "ko"};
     EXPECT_EQ(LocalizeTextBox::SetLanguage(texts, "ko_KR"), "ko");
     EXPECT_EQ(LocalizeTextBox::SetLanguage(texts, "it"), "en");
-    Localize::ResetStatics();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -21,7 +22,7 @@
 #include <thread>
 
 #include "LogCapture.h"
-#include "model/ModelStatics.h"
+#include "model/ModelState.h"
 
 namespace qv {
 namespace {
@@ -404,12 +405,9 @@ public:
 
 class FrameSaves : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetModelStatics();
-        SaveData::Bind(&store, SaveTiming::EndOfFrame);
-    }
-    void TearDown() override { ResetModelStatics(); }
+    void SetUp() override { SaveData::Bind(&store, SaveTiming::EndOfFrame); }
     int Crystal(MemoryStore& s) { return SaveData::FromStoredText(s.values.at("SaveData"), nullptr)->crystal; }
+    ModelState game;  // each case is a game of its own
     MemoryStore store;
 };
 
@@ -455,11 +453,8 @@ TEST_F(FrameSaves, AWipeDropsTheSaveBeforeItAndABindServesItFirst) {
 
 class SharedRecord : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetModelStatics();
-        SaveData::Bind(&store);
-    }
-    void TearDown() override { ResetModelStatics(); }
+    void SetUp() override { SaveData::Bind(&store); }
+    ModelState game;
     MemoryStore store;
 };
 
@@ -553,17 +548,19 @@ TEST_F(SharedRecord, AnUnreadableTextInAnotherStoreIsKeptAside) {
 class Recovery : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetModelStatics();
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');  // a parameterised case: one folder, not two
         dir = fs::temp_directory_path() / ("qv-save-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        ResetModelStatics();
-        fs::remove_all(dir);
+    void TearDown() override { fs::remove_all(dir); }
+    // A later start of the game: no record loaded, no store bound.
+    void NewGame() {
+        game.reset();
+        game.emplace();
     }
+    std::optional<ModelState> game{std::in_place};
     // Two saves: the backup holds crystal 1, the main file crystal 2.
     void SaveTwoGenerations() {
         FilePreferenceStore store(dir);
@@ -572,7 +569,7 @@ protected:
         ASSERT_TRUE(SaveData::Instance().Save());
         SaveData::Instance().crystal = 2;
         ASSERT_TRUE(SaveData::Instance().Save());
-        SaveData::ResetStatics();
+        NewGame();
     }
     std::set<std::string> Files() const {
         std::set<std::string> out;
@@ -617,7 +614,7 @@ TEST_P(DamagedMainFile, LastGoodProgressComesBackAndNothingIsDeleted) {
     // Play goes on: the next save is good and the kept file stays.
     SaveData::Instance().crystal = 3;
     ASSERT_TRUE(SaveData::Instance().Save());
-    SaveData::ResetStatics();
+    NewGame();
     FilePreferenceStore again(dir);
     SaveData::Bind(&again);
     EXPECT_EQ(SaveData::Instance().crystal, 3);
@@ -691,11 +688,9 @@ TEST_F(Recovery, ADamagedBackupReadInPlaceOfAMissingMainFileIsKeptToo) {
 class Start {
 public:
     explicit Start(const fs::path& dir, StoreWrites writes = StoreWrites::OnCaller) : store_(dir, writes) {
-        SaveData::ResetStatics();
         SaveData::Bind(&store_, writes == StoreWrites::OnWriterThread ? SaveTiming::EndOfFrame : SaveTiming::AtOnce);
         rotated = SaveData::RotateStartHistory(dir);
     }
-    ~Start() { SaveData::ResetStatics(); }
     Start(const Start&) = delete;
     Start& operator=(const Start&) = delete;
 
@@ -713,6 +708,7 @@ public:
     bool rotated = false;
 
 private:
+    ModelState game_;  // made first, so the store goes before it
     FilePreferenceStore store_;
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ServerFixture.h"
+#include "model/ModelState.h"
 #include "model/SaveData.h"
 #include "online/BackendClient.h"
 #include "online/Protocol.h"
@@ -64,7 +65,7 @@ protected:
         http_ = MakeCurlHttpClient(5);
         api_ = std::make_unique<ServerApi>(*http_, server_->base());
     }
-    void TearDown() override { SaveData::ResetStatics(); }
+    ModelState game_;  // each case is a game of its own
 
     // A new installation's start: id made and saved, start fetch, first upload.
     void StartAndUpload(Player& p, BackendClient& client, int tensei) {
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, ClientTest, ::testing::Values(StoreKind::Sqlite
 class FaultTest : public ::testing::Test {
 protected:
     void SetUp() override { player_.Activate(); BackendClient::EnsureUserId(); }
-    void TearDown() override { SaveData::ResetStatics(); }
+    ModelState game_;
 
     struct Outcome {
         bool opened = false, fromServer = false, shown = false;
@@ -301,6 +302,7 @@ TEST_F(FaultTest, GarbageAnswers) {
 // HTTPS with a certificate the system does not know: refused, unless the
 // client is given it as an extra CA file.
 TEST(Https, CertificatesAreVerifiedAndAnExtraCaIsTrusted) {
+    ModelState game;
     TempDir dir;
     const std::string cert = (dir.path() / "cert.pem").string(), key = (dir.path() / "key.pem").string();
     const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost "
@@ -331,7 +333,6 @@ TEST(Https, CertificatesAreVerifiedAndAnExtraCaIsTrusted) {
         EXPECT_EQ(c.isServerDataGot, trusted);
         EXPECT_EQ(c.userData.nowtime, trusted ? kServerNow : 7);
     }
-    SaveData::ResetStatics();
 }
 
 }  // namespace

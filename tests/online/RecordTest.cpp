@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "model/ModelState.h"
 #include "model/SaveData.h"
 #include "online/BackendClient.h"
 #include "online/PasswordGenerator.h"
@@ -183,6 +184,7 @@ TEST(NoServer, AnEmptyAddressSendsNothingAndEveryCallFailsAtOnce) {
     // A run that names no server (the headless default): nothing goes out,
     // and each routine takes its transport-failure path inside the call, so
     // the start fetch opens the battle at once with local values.
+    ModelState game;
     class Store final : public IPreferenceStore {
     public:
         std::optional<std::string> GetString(const std::string& k) override {
@@ -220,7 +222,6 @@ TEST(NoServer, AnEmptyAddressSendsNothingAndEveryCallFailsAtOnce) {
     http.Poll();
     EXPECT_EQ(ranked, 0);
     EXPECT_TRUE(http.Requests().empty()) << http.Requests().front().url;
-    SaveData::ResetStatics();
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 namespace qv {
 namespace {
 
-struct SoundFixture : test::EngineFixture {
+// The services' state outlives the engine, whose sound player clears it.
+struct SoundFixture : ServicesState, test::EngineFixture {
     SoundFixture() : sm(SoundManager::Create(engine)) {}
     ~SoundFixture() override = default;
     SoundManager& sm;

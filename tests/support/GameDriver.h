@@ -30,12 +30,16 @@ class GameDriver {
 public:
     // Boots a game on the data dir `prefix + name` (one per process, since
     // CTest runs cases, and other build trees run the same cases, side by
-    // side). The dir is wiped first and removed at the end unless keep is set.
-    GameDriver(const std::string& prefix, const std::string& name, bool keep = false) : keep_(keep) {
+    // side). The dir is wiped first and removed at the end unless keep is set;
+    // `configure` adjusts the game's settings before it is created.
+    GameDriver(const std::string& prefix, const std::string& name, bool keep = false,
+               const std::function<void(GameConfig&)>& configure = {})
+        : keep_(keep) {
         config.dataDir =
             std::filesystem::temp_directory_path() / (prefix + name + "-" + std::to_string(::getpid()));
         if (!keep_) std::filesystem::remove_all(config.dataDir);
         config.serverUrl = "http://game.test";  // answered by `http` below
+        if (configure) configure(config);
         Create(kServerTime);
     }
     GameDriver(const GameDriver&) = delete;

@@ -9,9 +9,7 @@ namespace qv::test {
 namespace {
 
 TEST(Autobuy, PlaysTheFirstMinutesThroughTheMenus) {
-    Autobuy::enabled = true;
-    MenuGame g("autobuy");
-    Autobuy::enabled = false;
+    MenuGame g("autobuy", [](GameConfig& c) { c.autobuy = true; });
     Autoplay taps(g.engine(), {false, 8.0});
     Node* player = g.engine().scenes().Persistent().ChildByName("Autobuy");
     ASSERT_NE(player, nullptr) << "the start-up hook did not attach the player";

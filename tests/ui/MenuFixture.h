@@ -23,7 +23,8 @@ inline std::string Menu(int i) { return kMenus + "/Menu" + std::to_string(i); }
 class MenuGame : public GameDriver {
 public:
     // A game on the data dir of `name`, wiped first.
-    explicit MenuGame(const std::string& name) : GameDriver("qv-ui-", name) {}
+    explicit MenuGame(const std::string& name, const std::function<void(GameConfig&)>& configure = {})
+        : GameDriver("qv-ui-", name, false, configure) {}
 
     // Into the battle with the first-start tutorial closed.
     void Enter() {

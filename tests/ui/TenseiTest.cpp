@@ -8,6 +8,7 @@ namespace qv::test {
 namespace {
 
 TEST(Tensei, ResetRule) {
+    ModelState game;  // the rule saves, which asks the game whether this is its record
     SaveData sd;
     sd.preStageStone = 7;
     sd.stone = 3;

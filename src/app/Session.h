@@ -1,0 +1,33 @@
+#pragma once
+// One running game's state: the record and its store binding, the ability
+// totals, the game clock, the language, the battle's flags and single
+// instances, the menus' state, the server client's settings and what the app
+// itself decides per game. Game creates one before anything else and destroys
+// it after everything else; while it lives, every layer's statics (see
+// platform/SessionState.h) read and write it. A new game is a new session, so
+// nothing is carried from one game to the next and nothing needs resetting.
+#include "battle/BattleState.h"
+#include "model/ModelState.h"
+#include "online/OnlineState.h"
+#include "platform/SessionState.h"
+#include "services/ServicesState.h"
+#include "ui/UiState.h"
+
+namespace qv {
+
+// What the app decides per game.
+struct AppState : SessionPart<AppState> {
+    bool autobuy = false;  // the scripted buyer plays (Autobuy::enabled)
+};
+
+// Parts are made lowest layer first and end in the reverse order.
+struct GameSession {
+    ModelState model;
+    ServicesState services;
+    OnlineState online;
+    BattleState battle;
+    UiState ui;
+    AppState app;
+};
+
+}  // namespace qv

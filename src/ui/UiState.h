@@ -1,0 +1,25 @@
+#pragma once
+// What the menus hold for one running game: their single instances, the open
+// menu, the selected slot, the boss row shown last and whether the avatar's
+// frames are loaded. The game session owns one; the menus' familiar statics
+// (FooterPanel::s_footerPanel, FooterPanel::nowOpenMenuNumber, ...) are
+// StateRefs into it.
+#include "platform/SessionState.h"
+
+namespace qv {
+
+class DialogPanel;
+class FooterPanel;
+class SoubiStok;
+
+struct UiState : SessionPart<UiState> {
+    FooterPanel* footerPanel = nullptr;
+    DialogPanel* dialogPanel = nullptr;
+    SoubiStok* soubiStok = nullptr;
+    int nowOpenMenuNumber = -1;  // closed
+    int nowSelectSlotNumber = 0;
+    int bossTableNumber = 0;
+    bool isGotHeroImage = false;
+};
+
+}  // namespace qv
