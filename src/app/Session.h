@@ -1,4 +1,9 @@
 #pragma once
+// app/ owns the program: main(), the command line, the frame loop, the title
+// scene, the scripted player, Game (which creates the session, the store, the
+// engine and its services) and Wiring, the one place that connects the
+// layers' events to their subscribers.
+//
 // One running game's state: the record and its store binding, the ability
 // totals, the game clock, the language, the battle's flags and single
 // instances, the menus' state, the server client's settings and what the app

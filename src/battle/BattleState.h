@@ -1,4 +1,9 @@
 #pragma once
+// battle/ owns the battle screen and its rules: the root that survives scene
+// changes, growth, skills, opponents and bosses, taps, defeats and rewards
+// (BattleRules), the header, the floating numbers and pools, and the typed
+// events (BattleEvents) through which it tells the layers above.
+//
 // What the battle holds for one running game: the single instances that the
 // other components find it by, the battle panel's flags, the skills'
 // background time and the pools' holders. The game

@@ -1,4 +1,8 @@
 #pragma once
+// model/ owns the numbers and data every layer reads: big numbers, the six
+// master tables, the saved record and its loading rules, languages, the
+// ability totals and the game clock.
+//
 // What the model holds for one running game: the shared saved record and its
 // store binding, the ability totals, the game clock's inputs and the display
 // language. The game session owns one; the model's familiar statics

@@ -1,4 +1,7 @@
 #pragma once
+// online/ owns the server client, the records exchanged with the server and
+// the protocol header shared with the server. It draws nothing.
+//
 // What the server client holds for one running game: its settings and its
 // single instance. The game session owns one; BackendMaster::settings and
 // BackendMaster::Instance() reach it.

@@ -1,4 +1,9 @@
 #pragma once
+// platform/ owns the engine and the device: the node tree, layouts, scenes,
+// routines, tweens, input routing, the preference store, resources, the
+// session mechanism, and one interface per platform service, with the
+// backends (headless, SDL, curl, Box2D) beside it. It knows no game rule.
+//
 // The engine: owns the node tree's scenes, the frame clock, routines, tweens,
 // input routing and the services the backend provides. One frame is
 // Frame(dt): input, component updates, physics steps, routines, tweens, HTTP

@@ -1,4 +1,8 @@
 #pragma once
+// ui/ owns the dialog host and the dialogs, the footer bar and its six menus
+// (one header and source each, with texts and binding tables) and the menus'
+// price rules (MenuRules).
+//
 // What the menus hold for one running game: their single instances, the open
 // menu, the selected slot, the boss row shown last and whether the avatar's
 // frames are loaded. The game session owns one; the menus' familiar statics
