@@ -61,7 +61,8 @@ std::optional<Vec2> FreeSpot(Vec2 want, Vec2 size, const std::vector<Rect>& take
     for (float x : xs)
         for (float y : ys) {
             const Vec2 c{x, y};
-            const float distance = std::hypot(x - want.x, y - want.y);
+            const float dx = x - want.x, dy = y - want.y;
+            const float distance = dx * dx + dy * dy;  // squared: only the order matters
             if ((bestDistance >= 0 && distance >= bestDistance) || !inside(c) || !freeAt(c)) continue;
             best = c;
             bestDistance = distance;
