@@ -21,11 +21,11 @@
 namespace qv {
 
 // What the app decides per game.
-struct AppState : SessionPart<AppState> {
+struct AppState : SessionSlice<AppState> {
     bool autobuy = false;  // the scripted buyer plays (Autobuy::enabled)
 };
 
-// Parts are made lowest layer first and end in the reverse order.
+// Slices are made lowest layer first and end in the reverse order.
 struct GameSession {
     ModelState model;
     ServicesState services;

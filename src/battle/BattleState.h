@@ -19,7 +19,7 @@ class CommonCanvas;
 class Header;
 class Node;
 
-struct BattleState : SessionPart<BattleState> {
+struct BattleState : SessionSlice<BattleState> {
     CommonCanvas* commonCanvas = nullptr;
     Header* header = nullptr;
 

@@ -17,7 +17,7 @@
 
 namespace qv {
 
-struct ModelState : SessionPart<ModelState> {
+struct ModelState : SessionSlice<ModelState> {
     static constexpr int kAbilityCount = 50;
 
     SavableSlot<SaveData> record;

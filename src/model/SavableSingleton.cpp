@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/Files.h"
@@ -12,8 +10,6 @@
 namespace qv::detail {
 namespace {
 namespace fs = std::filesystem;
-
-std::optional<std::string> ReadWhole(const fs::path& p) { return ReadWholeFile(p); }
 
 fs::path WithSuffix(fs::path p, std::string_view suffix) {
     p += std::string(suffix);
@@ -67,7 +63,7 @@ std::optional<std::string> RecoverUnreadable(IPreferenceStore& store, const std:
     // When the main file is missing the store read the backup, so the backup is the bad text.
     std::string keptMain = fs::exists(main, ec) ? KeepAside(main) : std::string();
 
-    const std::optional<std::string> bakText = ReadWhole(bak);
+    const std::optional<std::string> bakText = ReadWholeFile(bak);
     if (bakText && !bakText->empty() && loads(*bakText)) {
         // Write the good copy back as the record; the main file is gone, so the
         // store's atomic replace copies nothing over the backup.
@@ -87,14 +83,14 @@ bool RotateStartHistory(const fs::path& dir, const std::string& key,
                         const std::function<bool(std::string_view)>& loads,
                         const std::function<bool(std::string_view earlier, std::string_view later)>& continues) {
     const fs::path main = dir / (key + ".json");
-    const auto mainText = ReadWhole(main);
-    const auto bakText = ReadWhole(WithSuffix(main, ".bak"));
+    const auto mainText = ReadWholeFile(main);
+    const auto bakText = ReadWholeFile(WithSuffix(main, ".bak"));
     const bool mainLoads = mainText && loads(*mainText);
     const bool bakLoads = bakText && loads(*bakText);
 
     std::vector<std::string> history;
     for (std::size_t i = 1; i <= kHistoryLength; ++i)
-        if (auto t = ReadWhole(WithSuffix(main, "." + std::to_string(i)))) history.push_back(std::move(*t));
+        if (auto t = ReadWholeFile(WithSuffix(main, "." + std::to_string(i)))) history.push_back(std::move(*t));
         else history.emplace_back();
     const auto held = [&](const std::string& t) { return std::find(history.begin(), history.end(), t) != history.end(); };
 
@@ -107,7 +103,7 @@ bool RotateStartHistory(const fs::path& dir, const std::string& key,
             bool kept = false;
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(dir, ec))
-                if (e.path().string().rfind(base, 0) == 0 && ReadWhole(e.path()) == *bakText) kept = true;
+                if (e.path().string().rfind(base, 0) == 0 && ReadWholeFile(e.path()) == *bakText) kept = true;
             if (!kept) {
                 const std::string name = FilePreferenceStore::KeepCopy(WithSuffix(main, ".bak"), base);
                 if (!name.empty())
@@ -122,7 +118,7 @@ bool RotateStartHistory(const fs::path& dir, const std::string& key,
     }
     bool changed = false;
     for (const std::string* t : push) {
-        if (ReadWhole(WithSuffix(main, ".1")) == *t) continue;
+        if (ReadWholeFile(WithSuffix(main, ".1")) == *t) continue;
         if (!PushHistory(main, *t)) {
             Log::Error("could not keep the start-up copy of {} in its history", key);
             return changed;

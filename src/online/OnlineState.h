@@ -13,7 +13,7 @@ namespace qv {
 
 class BackendMaster;
 
-// Build settings of the online part; --server overrides the address.
+// Build settings of the server client; --server overrides the address.
 struct OnlineSettings {
     // The game server's base address. Empty: no server; nothing is ever sent
     // and every fetch fails at once as a transport failure (local values).
@@ -27,7 +27,7 @@ struct OnlineSettings {
     bool waitForStartFetch = false;
 };
 
-struct OnlineState : SessionPart<OnlineState> {
+struct OnlineState : SessionSlice<OnlineState> {
     OnlineSettings settings;
     BackendMaster* backendMaster = nullptr;
 };

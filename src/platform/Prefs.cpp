@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -23,7 +21,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-std::optional<std::string> ReadWhole(const fs::path& p) { return ReadWholeFile(p); }
 
 bool WriteAllAndSync(int fd, const std::string& text) {
     const char* data = text.data();
@@ -149,14 +146,14 @@ std::optional<std::string> FilePreferenceStore::GetString(const std::string& key
         return std::nullopt;
     }
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-    auto text = ReadWhole(PathOf(key));
+    auto text = ReadWholeFile(PathOf(key));
     if (!text) {
         // The main file is missing when a crash hit after a text was kept aside and
         // before its replacement landed (or on a filesystem without atomic rename);
         // the backup is then the last good text.
         fs::path bak = PathOf(key);
         bak += ".bak";
-        text = ReadWhole(bak);
+        text = ReadWholeFile(bak);
     }
     cache_[key] = text;
     return text;
@@ -208,7 +205,7 @@ std::string FilePreferenceStore::KeepAside(const fs::path& path, std::string_vie
 }
 
 std::string FilePreferenceStore::KeepCopy(const fs::path& from, const fs::path& base) {
-    const auto text = ReadWhole(from);
+    const auto text = ReadWholeFile(from);
     const std::string target = FreeName(from, base.string());
     if (!text || !WriteDurably(target, *text)) {
         Log::Error("could not keep a copy of {}", from.filename().string());
@@ -222,7 +219,7 @@ bool FilePreferenceStore::AtomicReplace(const fs::path& path, const std::string&
     std::error_code ec;
     std::optional<std::string> backup;  // the good text now at path, to become the backup
     if (fs::exists(path, ec)) {
-        auto old = ReadWhole(path);
+        auto old = ReadWholeFile(path);
         if (old && std::find(good.begin(), good.end(), *old) != good.end()) {
             backup = std::move(old);
         } else if (!old || *old != text) {

@@ -1,17 +1,18 @@
 #pragma once
 // The state of one running game, split by layer: each layer defines a plain
-// struct S : SessionPart<S> with its fields, and the game session owns one of
-// each. Creating a part makes it the current one of its kind; destroying it
+// struct S : SessionSlice<S> with its fields, and the game session owns one of
+// each. Creating a slice makes it the current one of its kind; destroying it
 // brings back the one that was current before.
-// There is no state outside a game: reading a kind of which no part exists
-// stops the program with its name (a unit test of one part makes that part).
+// There is no state outside a game: reading a kind of which no slice exists
+// stops the program with its name (a unit test of one layer creates that
+// layer's state itself).
 //
-// StateRef<&S::field> is a thin accessor to a field of the current part. Its
+// StateRef<&S::field> is a thin accessor to a field of the current slice. Its
 // syntax is that of the variable it stands for, so a class can expose a field
 // under a familiar static name: `static constexpr StateRef<&S::flag> flag{};`
 // then `flag = true;`, `if (flag)`, `ptr->Call()`, `list[i]` and `n += 2` read
 // and write the running game's field. Nothing is cached: a new game is a new
-// part, so there is nothing to reset.
+// slice, so there is nothing to reset.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -22,26 +23,26 @@
 namespace qv {
 
 template <class S>
-class SessionPart {
+class SessionSlice {
 public:
     static S& Current() {
-        if (!s_current) NoPart();
+        if (!s_current) NoSlice();
         return *s_current;
     }
 
-    SessionPart(const SessionPart&) = delete;
-    SessionPart& operator=(const SessionPart&) = delete;
+    SessionSlice(const SessionSlice&) = delete;
+    SessionSlice& operator=(const SessionSlice&) = delete;
 
 protected:
-    SessionPart() : previous_(std::exchange(s_current, static_cast<S*>(this))) {}
-    // A part that ends while a later one lives (two games alive at once) is
+    SessionSlice() : previous_(std::exchange(s_current, static_cast<S*>(this))) {}
+    // A slice that ends while a later one lives (two games alive at once) is
     // taken out from under it, so the later one stays current.
-    ~SessionPart() {
+    ~SessionSlice() {
         if (s_current == this) {
             s_current = previous_;
             return;
         }
-        for (SessionPart* p = s_current; p; p = p->previous_)
+        for (SessionSlice* p = s_current; p; p = p->previous_)
             if (p->previous_ == this) {
                 p->previous_ = previous_;
                 return;
@@ -49,7 +50,7 @@ protected:
     }
 
 private:
-    [[noreturn]] static void NoPart() {
+    [[noreturn]] static void NoSlice() {
         std::fprintf(stderr, "no game session holds this state: %s\n", __PRETTY_FUNCTION__);
         std::abort();
     }

@@ -11,7 +11,7 @@ namespace qv {
 
 class SoundManager;
 
-struct ServicesState : SessionPart<ServicesState> {
+struct ServicesState : SessionSlice<ServicesState> {
     SoundManager* soundManager = nullptr;
 };
 

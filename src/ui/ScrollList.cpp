@@ -80,7 +80,7 @@ void ScrollList::Reveal(const Node& row) {
 
 void ScrollList::Apply() {
     if (!content) return;
-    node().clipChildren = true;  // a row partly inside shows no more than that part
+    node().clipChildren = true;  // a row cut by an edge shows only what lies inside
     Uncull();
     offset_ = std::clamp(offset_, 0.0f, MaxOffset());
     content->pos.y = -offset_;

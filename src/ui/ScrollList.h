@@ -6,8 +6,8 @@
 // drag snaps to a row's top, or to the end, when it ends; the wheel does not
 // snap.
 //
-// The window clips its children (its node's clipChildren): a row partly
-// inside shows that part only, and a touch on the part clipped away reaches
+// The window clips its children (its node's clipChildren): a row cut by an
+// edge shows only what lies inside, and a touch outside the window reaches
 // nothing of it. A row wholly outside is culled (made inactive), which also
 // keeps it from being updated, drawn or walked by the hit test: a row is
 // active while some of it shows. Culling borrows the rows' active flags, which

@@ -16,7 +16,7 @@ class DialogPanel;
 class FooterPanel;
 class SoubiStok;
 
-struct UiState : SessionPart<UiState> {
+struct UiState : SessionSlice<UiState> {
     FooterPanel* footerPanel = nullptr;
     DialogPanel* dialogPanel = nullptr;
     SoubiStok* soubiStok = nullptr;

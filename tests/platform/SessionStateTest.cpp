@@ -1,4 +1,4 @@
-// Session parts and the accessors into the current one.
+// Session slices and the accessors into the current one.
 #include "platform/SessionState.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ struct Widget {
     void Call() { ++calls; }
 };
 
-struct TestState : SessionPart<TestState> {
+struct TestState : SessionSlice<TestState> {
     bool flag = false;
     int count = 0;
     Widget* widget = nullptr;
@@ -31,7 +31,7 @@ struct Holder {
     static constexpr StateRef<&TestState::name> name{};
 };
 
-TEST(SessionState, AccessorsReadAndWriteTheCurrentPartWithTheVariablesSyntax) {
+TEST(SessionState, AccessorsReadAndWriteTheCurrentSliceWithTheVariablesSyntax) {
     TestState game;
     Widget w;
     Holder::flag = true;
@@ -53,7 +53,7 @@ TEST(SessionState, AccessorsReadAndWriteTheCurrentPartWithTheVariablesSyntax) {
     EXPECT_EQ(sum, 2.5f);
 }
 
-TEST(SessionState, ANewPartStartsFromDefaultsAndTheEarlierOneComesBack) {
+TEST(SessionState, ANewSliceStartsFromDefaultsAndTheEarlierOneComesBack) {
     TestState first;
     Holder::count = 7;
     {
@@ -64,7 +64,7 @@ TEST(SessionState, ANewPartStartsFromDefaultsAndTheEarlierOneComesBack) {
     EXPECT_EQ(Holder::count, 7) << "the second game's writes stayed in it";
 }
 
-TEST(SessionState, APartEndingUnderALaterOneLeavesTheLaterOneCurrent) {
+TEST(SessionState, ASliceEndingUnderALaterOneLeavesTheLaterOneCurrent) {
     std::optional<TestState> first(std::in_place), second(std::in_place), third(std::in_place);
     third->count = 3;
     second.reset();  // out of order: the middle of the stack

@@ -373,7 +373,7 @@ TEST(AssetgenTables, PicturesFollowRowNamesAndTheGamesParsing) {
 
 TEST(AssetgenTables, NamesSayWhatAnOpponentIs) {
     // The noun nearest the end names the creature, a longer key wins a tie,
-    // and the other words add parts.
+    // and the other words add features.
     struct Case {
         const char* name;
         Family family;

@@ -312,7 +312,7 @@ void FeatherWing(Ctx& c, Image& img, float sx, float sy, float span, float lift,
     }
 }
 
-// ---------------------------------------------------------- shared parts
+// ------------------------------------------------------- shared features
 
 namespace {
 
@@ -677,7 +677,7 @@ Image Compose(const CreatureSpec& traits, float k, int canvas) {
     }
     DrawFamily(c);
     DefaultAnchors(c);
-    // The plan's parts: the crest follows the body's outline, the rest hangs
+    // The plan's features: the crest follows the body's outline, the rest hangs
     // on the anchors; all but the extras go behind the body.
     PlanCrest(c);
     PlanWings(c);

@@ -1,7 +1,7 @@
 #pragma once
 // Opponents: ordinary enemies, stage bosses, area bosses and the rare grades.
 // Each is drawn from a family (slime, beast, golem, ...) in one of the
-// family's body forms, with the parts its body plan adds (horns, wings, a
+// family's body forms, with the features its body plan adds (horns, wings, a
 // tail, spikes along its back, ...), proportions drawn from its seed,
 // mirrored for exact left-right symmetry, and outlined.
 #include <cstdint>
@@ -42,8 +42,8 @@ namespace robot { enum : int { Walker, Tank, Sentinel, Titan, Drone }; }
 namespace snake { enum : int { Cobra, Python, Serpent, Hydra, Lamprey, Humps }; }
 }  // namespace form
 
-// Parts beyond the body form. Horns::Auto lets the family decide, as every
-// other "None" leaves the part out.
+// Features beyond the body form. Horns::Auto lets the family decide, as every
+// other "None" leaves the feature out.
 enum class Horns : uint8_t { Auto, None, Curved, Straight, Ram, Antlers, Unicorn, Tufts };
 enum class Wings : uint8_t { None, Feather, Membrane, Insect, Fins, Angel };
 // Tails and what else grows from behind the lower body.

@@ -1,6 +1,6 @@
 #pragma once
 // The opponent painter's shared kit: the drawing context, the palette, faces
-// and the parts any family can carry (horns, wings, tails, crests, extras).
+// and the features any family can carry (horns, wings, tails, crests, extras).
 // Internal to Creature.cpp and the body files (Bodies.cpp, Monsters.cpp).
 #include <vector>
 
@@ -16,7 +16,7 @@ struct Pal {
     Rgba outline, white, pupil, mouth, tongue, blush;
 };
 
-// Where the family put the head and the body, for the shared parts.
+// Where the family put the head and the body, for the shared features.
 struct Anchors {
     float hy = 0, hr = 0;            // head centre height (pixels) and radius
     float by = 0, brx = 0, bry = 0;  // body centre height and radii
@@ -26,7 +26,7 @@ struct Anchors {
 
 struct Ctx {
     Image img;    // the creature; outlined at the end
-    Image under;  // parts behind the body (wings, tails, horns, crests)
+    Image under;  // features behind the body (wings, tails, horns, crests)
     Image back;   // auras and ground shadow, behind everything
     Rng rng;
     float S, s, cx, gy;

@@ -195,7 +195,7 @@ const std::vector<Noun>& Nouns() {
     return nouns;
 }
 
-// Words that add parts to whatever the noun is; they only fill what the
+// Words that add features to whatever the noun is; they only fill what the
 // noun's plan leaves empty.
 struct Modifier {
     std::vector<const char*> keys;

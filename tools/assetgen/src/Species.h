@@ -1,6 +1,6 @@
 #pragma once
 // What an opponent's name says it is: the family and body plan of its noun
-// ("Boar", "Wyvern", "Scorpion") and the parts its other words add
+// ("Boar", "Wyvern", "Scorpion") and the features its other words add
 // ("Bramble" thorns, "Cinder" flames, "Admiral" a hat). Ordinary opponents
 // are named by their map's theme, bosses by the tables, so every opponent's
 // outline follows from its name and never from chance alone.
