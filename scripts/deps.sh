@@ -11,11 +11,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
 )
-# Extra groups: "server-tests" for the PostgreSQL store's tests, "bench" for load tests.
+# Extra groups: "server-tests" for the PostgreSQL store's tests, "bench" for load tests,
+# "maps" for Tiled's renderer (scripts/check-maps.sh).
 for group in "$@"; do
   case "$group" in
     server-tests) PACKAGES+=(postgresql) ;;
     bench) PACKAGES+=(wrk nginx) ;;
+    maps) PACKAGES+=(tiled) ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

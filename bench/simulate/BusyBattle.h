@@ -1,7 +1,8 @@
 #pragma once
 // A busy battle for the benchmarks: the whole game on a backend, a record with
 // 30 friends hired and every skill learned, 10 taps per game second, skills
-// used whenever ready, floating numbers on.
+// used whenever ready, floating numbers on; the field map under it, and, when
+// asked, the hero walking to and fro on it under a held finger.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -60,8 +61,25 @@ public:
         return false;
     }
 
-    // The scripted player's part of a frame, then the frame.
+    // A finger held on the field from now on, moving between two points of
+    // the free band every two game seconds: the hero keeps walking.
+    void WalkHero() { walk_ = true; }
+
+    // The scripted player's share of a frame, then the frame.
     void Frame() {
+        if (walk_) {
+            // A new press at each turn, as a player taps a new destination: a
+            // held finger steers no more once something stopped the hero.
+            Engine& e = game_->engine();
+            const Vec2 at{(walkFrames_ / 96) % 2 == 0 ? 250.0f : 650.0f, 1220};
+            if (walkFrames_ % 96 == 0) {
+                if (walkFrames_ > 0) e.PushTouch(Engine::TouchPhase::Up, at);
+                e.PushTouch(Engine::TouchPhase::Down, at);
+            } else {
+                e.PushTouch(Engine::TouchPhase::Move, at);
+            }
+            ++walkFrames_;
+        }
         tapCredit_ += kTapsPerSecond * kDt;
         CommonCanvas* cc = CommonCanvas::s_CommonCanvas;
         while (tapCredit_ >= 1) {
@@ -108,6 +126,8 @@ private:
     FakeHttpClient http_;
     std::unique_ptr<Game> game_;
     double tapCredit_ = 0;
+    bool walk_ = false;
+    long walkFrames_ = 0;
 };
 
 }  // namespace qv::bench

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
 #include "BusyBattle.h"
+#include "field/Hero.h"
 #include "model/SaveData.h"
 
 namespace qv::bench {
@@ -21,6 +23,7 @@ double CpuSeconds() {
 
 void BM_SimulatedHour(benchmark::State& state) {
     const bool withMenus = state.range(0) != 0;
+    const bool walking = state.range(0) == 2;
     constexpr int kFrames = 48 * 3600;
     std::vector<double> frameUs(kFrames);
     double cpu = 0;
@@ -31,14 +34,19 @@ void BM_SimulatedHour(benchmark::State& state) {
             state.SkipWithError("the battle never started");
             return;
         }
+        if (walking) battle.WalkHero();
         const double cpu0 = CpuSeconds();
+        double walked = 0;
         for (int i = 0; i < kFrames; ++i) {
+            const Vec2 before = Hero::s_hero ? Hero::s_hero->touchPoint->Position() : Vec2{};
             const auto t0 = std::chrono::steady_clock::now();
             battle.Frame();
             frameUs[static_cast<size_t>(i)] =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            if (Hero::s_hero) walked += std::abs(Hero::s_hero->touchPoint->Position().x - before.x);
         }
         cpu = CpuSeconds() - cpu0;
+        state.counters["hero_walked_units"] = walked;
         const SaveData& sd = SaveData::Instance();
         state.counters["defeats"] = sd.zakoGekihaCount + sd.rareGekihaCount + sd.superRareGekihaCount +
                                     sd.ultraRareGekihaCount + sd.bossGekihaCount;
@@ -54,8 +62,10 @@ void BM_SimulatedHour(benchmark::State& state) {
     state.counters["frame_max_us"] = sorted.back();
     state.counters["cpu_s"] = cpu;
 }
-// Arg 1: the whole game; arg 0: without the footer menus (the battle's own share).
-BENCHMARK(BM_SimulatedHour)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arg 1: the whole game (the field map loaded, the hero standing); arg 2: the
+// same with the hero walking; arg 0: without the footer menus (the battle's
+// own share).
+BENCHMARK(BM_SimulatedHour)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv::bench

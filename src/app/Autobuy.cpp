@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "battle/Characters.h"
+#include "field/GameMaster.h"
+#include "field/MapActors.h"
 #include "battle/CommonCanvas.h"
 #include "battle/MainPanel.h"
 #include "battle/Popups.h"
@@ -62,33 +64,40 @@ double LogAdd(double a, double b) {
     const double hi = std::max(a, b), lo = std::min(a, b);
     return lo < -1e8 ? hi : hi + std::log10(1 + std::pow(10.0, lo - hi));
 }
-bool IsActive(Engine& e, const std::string& path) {
-    Node* n = e.Find(path);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
-}
-bool IsPressable(Engine& e, const std::string& path) {
-    Node* n = e.Find(path);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
-}
 
 }  // namespace
 
-void Autobuy::Attach(Engine& engine) { engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>(); }
+void Autobuy::Attach(Engine& engine) { engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>(engine); }
 
 // ---- moves ----
 
-bool Autobuy::Press(const std::string& path) { return engine().Press(path); }
+Node* Autobuy::Find(const std::string& path) { return paths_.Find(engine(), path); }
+
+bool Autobuy::IsActive(const std::string& path) {
+    Node* n = Find(path);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
+}
+
+bool Autobuy::IsPressable(const std::string& path) {
+    Node* n = Find(path);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
+}
+
+bool Autobuy::Press(const std::string& path) {
+    Node* n = Find(path);
+    return n && engine().Press(*n);
+}
 
 bool Autobuy::OpenMenu(int menu) {
-    if (FooterPanel::nowOpenMenuNumber == menu && IsActive(engine(), MenuPath(menu))) return true;
+    if (FooterPanel::nowOpenMenuNumber == menu && IsActive(MenuPath(menu))) return true;
     Press(Tab(menu));
     return false;
 }
 
 bool Autobuy::PressRow(int menu, const std::string& row, const std::string& button) {
     const std::string list = MenuPath(menu) + "/List";
-    Node* r = engine().Find(list + "/Content/" + row);
-    Node* l = engine().Find(list);
+    Node* r = Find(list + "/Content/" + row);
+    Node* l = Find(list);
     if (!r || !l) return false;
     // The finger drags the list until the row is in the window.
     if (auto* s = l->GetComponent<ScrollList>()) {
@@ -115,8 +124,8 @@ double Autobuy::Power() const {
 
 bool Autobuy::Title() {
     const std::string start = "TitleCanvas/StartButton";
-    if (engine().scenes().ActiveScene() != "Title" || !IsPressable(engine(), start)) return false;
-    if (IsActive(engine(), "TitleCanvas/LoadCanvas")) return true;  // already on its way
+    if (engine().scenes().ActiveScene() != "Title" || !IsPressable(start)) return false;
+    if (IsActive("TitleCanvas/LoadCanvas")) return true;  // already on its way
     Press(start);
     return true;
 }
@@ -124,8 +133,8 @@ bool Autobuy::Title() {
 bool Autobuy::Popups() {
     for (const char* popup : {"TutorialPrefab", "SoubiGetPrefab", "BossStatusPrefab"}) {
         const std::string bg = kCanvas + "/" + popup + "/Background";
-        if (!IsActive(engine(), bg)) continue;
-        if (IsPressable(engine(), bg)) Press(bg);
+        if (!IsActive(bg)) continue;
+        if (IsPressable(bg)) Press(bg);
         return true;  // wait until it may be closed
     }
     return false;
@@ -134,14 +143,13 @@ bool Autobuy::Popups() {
 bool Autobuy::Dialogs() {
     DialogPanel* d = DialogPanel::s_dialogPanel;
     if (!d || !d->node().active) return false;
-    Engine& e = engine();
     const bool bgReady = d->BackgroundPressable();
-    if (IsActive(e, kDialogs + "/TenseiPanel")) {
-        if (IsPressable(e, kDialogs + "/TenseiPanel/TenseiButton")) Press(kDialogs + "/TenseiPanel/TenseiButton");
+    if (IsActive(kDialogs + "/TenseiPanel")) {
+        if (IsPressable(kDialogs + "/TenseiPanel/TenseiButton")) Press(kDialogs + "/TenseiPanel/TenseiButton");
         return true;
     }
-    if (IsActive(e, kDialogs + "/BossPanel")) {
-        if (IsPressable(e, kDialogs + "/BossPanel/StartButton")) {
+    if (IsActive(kDialogs + "/BossPanel")) {
+        if (IsPressable(kDialogs + "/BossPanel/StartButton")) {
             areaBossFought_ = BossPanel::bossTableNumber;
             sawFight_ = false;
             Press(kDialogs + "/BossPanel/StartButton");
@@ -150,9 +158,9 @@ bool Autobuy::Dialogs() {
         }
         return true;
     }
-    if (IsActive(e, kDialogs + "/FriendStatusPanel")) {
+    if (IsActive(kDialogs + "/FriendStatusPanel")) {
         const std::string kyoka = kDialogs + "/FriendStatusPanel/KyokaBG/KyokaButton";
-        if (IsPressable(e, kyoka) && enhanceWanted_) {
+        if (IsPressable(kyoka) && enhanceWanted_) {
             enhanceWanted_ = false;
             Press(kyoka);
         } else {
@@ -161,7 +169,7 @@ bool Autobuy::Dialogs() {
         return true;
     }
     for (const char* dialog : {"BossWinPanel", "HihouGetPanel"}) {
-        if (!IsActive(e, kDialogs + "/" + dialog)) continue;
+        if (!IsActive(kDialogs + "/" + dialog)) continue;
         if (bgReady) Press(kDialogs + "/" + dialog + "/CloseButton");
         return true;
     }
@@ -170,16 +178,15 @@ bool Autobuy::Dialogs() {
 }
 
 bool Autobuy::Header() {
-    Engine& e = engine();
     for (const char* button : {"GoldGetButton", "SoubiStok"}) {
         const std::string path = kHeaderPath + "/" + button;
-        if (IsPressable(e, path)) {
+        if (IsPressable(path)) {
             Press(path);
             return true;
         }
     }
     const std::string retry = kHeaderPath + "/BossBattleButton";
-    if (!IsPressable(e, retry)) {
+    if (!IsPressable(retry)) {
         stageBossLoss_ = kNoLoss;
         return false;
     }
@@ -225,24 +232,57 @@ bool Autobuy::AreaBoss() {
     const int map = sd.nowMapNumber;
     const EnemyMaster* row = cc->enemyMasterTable.Find(map);
     if (!row || IntAt(sd.stageNumberList, map) < row->MaxStage) return false;
-    const BossMaster* boss = cc->bossMasterTable.Find(map);
-    if (boss && IntAt(sd.bossWinList, boss->BossNumber) == 0) {
-        const double lost = areaBossLoss_[static_cast<size_t>(map) % areaBossLoss_.size()];
-        if (lost != 0 && Power() < lost + std::log10(kRetryGrowth)) return false;  // grow first
-        if (SwitchFriends(map)) return true;
-        // The hero walks into the boss on the field map.
-        if (DialogPanel* d = DialogPanel::s_dialogPanel) d->OpenBossPanel(map);
-        return true;
+    // The area boss that stands nearest on the way, if one still stands: the
+    // hero walks into it, which opens its dialog.
+    Node* bossNode = nullptr;
+    for (Node* n : walker_.Objects("BossObject")) {
+        const BossObject* b = n->GetComponent<BossObject>();
+        if (b && IntAt(sd.bossWinList, b->bossTableNumber) == 0) {
+            bossNode = n;
+            break;
+        }
     }
-    // Beaten: on through the exit to the next map.
+    if (bossNode) {
+        const int bossRow = bossNode->GetComponent<BossObject>()->bossTableNumber;
+        const double lost = areaBossLoss_[static_cast<size_t>(bossRow) % areaBossLoss_.size()];
+        if (lost != 0 && Power() < lost + std::log10(kRetryGrowth)) return false;  // grow first
+        if (SwitchFriends(bossRow)) return true;
+        return Walk(*bossNode);
+    }
+    // None stands: on through the exit to the next map of the road.
     int next = map + 1;
     if (next == kEndlessMap) ++next;
-    if (!cc->enemyMasterTable.Find(next) || !engine().scenes().Has(fmt::format("Map{}", next))) return false;
-    if (SwitchFriends(-1)) return true;
     const std::string scene = fmt::format("Map{}", next);
-    if (cc->tranditionPanel) cc->tranditionPanel->ChangeScene(scene);
-    engine().scenes().LoadScene(scene);
+    if (!cc->enemyMasterTable.Find(next) || !engine().scenes().Has(scene)) return false;
+    if (SwitchFriends(-1)) return true;
+    for (Node* n : walker_.Objects("MoveFloor"))
+        if (const MoveFloor* m = n->GetComponent<MoveFloor>(); m && m->nextFloorName == scene) return Walk(*n);
+    return false;
+}
+
+bool Autobuy::Walk(Node& target) {
+    // The finger must come down on the field, not on an open menu.
+    if (FooterPanel::nowOpenMenuNumber >= 0) {
+        Press(kMenus + "/TopBar/CloseButton");
+        return true;
+    }
+    if (unreachable_.count(target.Path()) || !walker_.WalkTo(target)) {
+        unreachable_.insert(target.Path());
+        return false;
+    }
     return true;
+}
+
+bool Autobuy::Explore() {
+    // Closed chests and avatar pickups on this map, as a player picks them up
+    // while waiting for gold.
+    for (Node* n : walker_.Objects("SoubiDropItem")) {
+        const SoubiDropItem* chest = n->GetComponent<SoubiDropItem>();
+        if (chest && !chest->isGotDropItem && !unreachable_.count(n->Path())) return Walk(*n);
+    }
+    for (Node* n : walker_.Objects("AvatarDropItem"))
+        if (!unreachable_.count(n->Path())) return Walk(*n);
+    return false;
 }
 
 bool Autobuy::Buy() {
@@ -251,7 +291,7 @@ bool Autobuy::Buy() {
     SaveData& sd = Rec();
     if (sd.levelUpTani != kLevelStep) {
         if (!OpenMenu(0)) return true;
-        if (IsActive(engine(), MenuPath(0) + "/SelectLevelPanel")) Press(MenuPath(0) + "/SelectLevelPanel/Step1");
+        if (IsActive(MenuPath(0) + "/SelectLevelPanel")) Press(MenuPath(0) + "/SelectLevelPanel/Step1");
         else PressRow(0, "HeroContent", "SelectLevelButton");
         return true;
     }
@@ -312,12 +352,12 @@ bool Autobuy::UseSkills() {
         const std::string row = fmt::format("Skill{}", i);
         // The row's timers enable its button on the frame after it comes into
         // the window: bring it there first, press on a later move.
-        Node* r = engine().Find(MenuPath(0) + "/List/Content/" + row);
+        Node* r = Find(MenuPath(0) + "/List/Content/" + row);
         if (r && !r->active) {
-            if (auto* s = engine().Find(MenuPath(0) + "/List")->GetComponent<ScrollList>()) s->Reveal(*r);
+            if (auto* s = Find(MenuPath(0) + "/List")->GetComponent<ScrollList>()) s->Reveal(*r);
             return true;
         }
-        if (!IsPressable(engine(), MenuPath(0) + "/List/Content/" + row + "/UseButton")) continue;
+        if (!IsPressable(MenuPath(0) + "/List/Content/" + row + "/UseButton")) continue;
         PressRow(0, row, "UseButton");
         return true;
     }
@@ -457,13 +497,19 @@ void Autobuy::TrackProgress(double now) {
 
 void Autobuy::Update(float dt) {
     Track();
+    walker_.BeforeFrame(dt);
+    if (engine().scenes().ActiveScene() != walkScene_) {
+        walkScene_ = engine().scenes().ActiveScene();
+        unreachable_.clear();
+    }
     timer_ += dt;
     if (timer_ < kTick) return;
     timer_ = 0;
     TrackProgress(engine().time().time);  // a move's resolution is fine for waits of minutes
     if (Title()) return;
-    if (!Cc() || !FooterPanel::s_footerPanel || !engine().Find(kCanvas)) return;
-    if (IsActive(engine(), kCanvas + "/TenseiEffect") || IsActive(engine(), kCanvas + "/TranditionPanel")) return;
+    if (!Cc() || !FooterPanel::s_footerPanel || !Find(kCanvas)) return;
+    if (IsActive(kCanvas + "/TenseiEffect") || IsActive(kCanvas + "/TranditionPanel")) return;
+    if (walker_.Walking()) return;  // one finger: it steers until the walk ends
     if (Popups() || Dialogs() || Header() || Reincarnate()) return;
     if (MainPanel::isAreaBossBattle) {
         UseSkills();
@@ -475,8 +521,10 @@ void Autobuy::Update(float dt) {
         idleTicks_ = 0;
         return;
     }
-    // Nothing to do: close the menu and watch the fight, as a player does.
-    if (++idleTicks_ >= 4 && FooterPanel::nowOpenMenuNumber >= 0) Press(kMenus + "/TopBar/CloseButton");
+    // Nothing to buy: pick up what lies on the map, else close the menu and
+    // watch the fight, as a player does.
+    if (++idleTicks_ >= 4 && Explore()) return;
+    if (idleTicks_ >= 4 && FooterPanel::nowOpenMenuNumber >= 0) Press(kMenus + "/TopBar/CloseButton");
 }
 
 std::string Autobuy::MilestonesJson() const {

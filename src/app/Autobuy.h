@@ -18,11 +18,14 @@
 // seconds, and the longest wait for progress) go to the standard error as one
 // JSON line when the game quits.
 #include <array>
+#include <set>
 #include <string>
 
 #include "model/DamageSet.h"
 #include "app/Session.h"
 #include "platform/Node.h"
+#include "platform/PathCache.h"
+#include "app/FieldWalker.h"
 
 namespace qv {
 
@@ -32,6 +35,7 @@ public:
     static constexpr StateRef<&AppState::autobuy> enabled{};
     // Adds the player to the engine's persistent root.
     static void Attach(Engine& engine);
+    explicit Autobuy(Engine& engine) : walker_(engine) {}
     static constexpr float kTick = 0.25f;     // one move per quarter second of game time
     static constexpr int kLevelStep = 11;     // the chooser's ten-level step
     static constexpr double kRetryGrowth = 1.5;  // retry a lost boss at 1.5 times the power
@@ -59,6 +63,10 @@ private:
     bool Header();
     bool Reincarnate();
     bool AreaBoss();
+    // Walks the hero into a map object (false when no way leads there).
+    bool Walk(Node& target);
+    // Walks to a closed chest or an avatar pickup of this map.
+    bool Explore();
     bool Buy();
     bool UseSkills();
     bool WearBest();
@@ -67,6 +75,11 @@ private:
     // Friends whose attribute heals area boss bossRow off, the others on (-1: all on).
     bool SwitchFriends(int bossRow);
 
+    // Lookups by path go through one cache: a move asks for the same few
+    // dozen paths every quarter second.
+    Node* Find(const std::string& path);
+    bool IsActive(const std::string& path);
+    bool IsPressable(const std::string& path);
     bool Press(const std::string& path);
     bool OpenMenu(int menu);
     bool PressRow(int menu, const std::string& row, const std::string& button);
@@ -87,6 +100,10 @@ private:
     bool enhanceWanted_ = false;
     int idleTicks_ = 0;
     std::array<double, 100> areaBossLoss_{};  // power at the last lost fight, by row (0: none)
+    PathCache paths_;
+    FieldWalker walker_;
+    std::string walkScene_;
+    std::set<std::string> unreachable_;  // objects of this scene that no way reaches
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/Session.h"
 #include "battle/BattleConfig.h"
 #include "battle/RewardedVideoPanel.h"
 #include "model/DamageSet.h"
@@ -16,11 +17,12 @@ void Autoplay::BeforeFrame(float dt) {
     if (options_.autostart && !started_) started_ = engine_.Press(kStartButton);
     if (options_.tapsPerSecond <= 0) return;
     tapCredit_ += options_.tapsPerSecond * dt;
-    Node* area = engine_.Find(kTapArea);
-    Node* opponent = engine_.Find(kOpponent);
+    Node* area = paths_.Find(engine_, kTapArea);
+    Node* opponent = paths_.Find(engine_, kOpponent);
     while (tapCredit_ >= 1.0) {
         tapCredit_ -= 1.0;
         if (!area || !area->ActiveInHierarchy()) continue;
+        if (AppState::Current().fingerBusy) continue;  // the finger is steering the hero
         // A finger on the opponent: whatever covers it (a popup, a dialog)
         // takes the touch instead, as it would on the phone.
         const Vec2 at = (opponent ? opponent : area)->WorldRect().Center();

@@ -8,6 +8,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Engine.h"
+#include "platform/PathCache.h"
 
 namespace qv {
 
@@ -32,6 +33,7 @@ public:
 private:
     Engine& engine_;
     AutoplayOptions options_;
+    PathCache paths_;  // the tap area and the opponent, looked up every frame
     bool started_ = false;
     double tapCredit_ = 0;
     long taps_ = 0;

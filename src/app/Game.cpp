@@ -56,6 +56,7 @@ Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
         };
     nextFlush_ = wallClock_() + kFlushIntervalSeconds;
     wiring_ = std::make_unique<Wiring>();
+    wiring_->startMap = config.startMap;
     session_->app.autobuy = config.autobuy;
     // The rules' saves are served once at the end of each frame and written on
     // the store's thread: a write's syncs never hold up a frame.

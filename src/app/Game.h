@@ -33,6 +33,7 @@ struct GameConfig {
     // host's steady clock.
     std::function<double()> wallClock;
     bool autobuy = false;  // the scripted buyer plays through the menus (--autobuy)
+    std::optional<int> startMap;  // open this field map instead of the saved one (--map)
 };
 
 // A crash loses at most this much wall-clock time of play: a record that

@@ -12,6 +12,7 @@
 // platform/SessionState.h) read and write it. A new game is a new session, so
 // nothing is carried from one game to the next and nothing needs resetting.
 #include "battle/BattleState.h"
+#include "field/FieldState.h"
 #include "model/ModelState.h"
 #include "online/OnlineState.h"
 #include "platform/SessionState.h"
@@ -23,6 +24,9 @@ namespace qv {
 // What the app decides per game.
 struct AppState : SessionSlice<AppState> {
     bool autobuy = false;  // the scripted buyer plays (Autobuy::enabled)
+    // The scripted finger holds a touch on the field (a walk): scripted taps
+    // and presses wait, as one finger cannot tap and steer at once.
+    bool fingerBusy = false;
 };
 
 // Slices are made lowest layer first and end in the reverse order.
@@ -32,6 +36,7 @@ struct GameSession {
     OnlineState online;
     BattleState battle;
     UiState ui;
+    FieldState field;
     AppState app;
 };
 

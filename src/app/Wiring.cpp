@@ -1,6 +1,10 @@
 #include "app/Wiring.h"
 
 #include "battle/CommonCanvas.h"
+#include "field/GameMaster.h"
+#include "field/Hero.h"
+#include "field/MapActors.h"
+#include "model/SaveData.h"
 #include "online/BackendMaster.h"
 #include "ui/DialogPanel.h"
 #include "ui/FooterPanel.h"
@@ -13,9 +17,28 @@ void Wiring::ServerClientCreated(BackendMaster& backend) { backend_ = &backend; 
 
 bool Wiring::ServerDataGot() const { return backend_ && backend_->client().isServerDataGot; }
 
+namespace {
+// The area boss whose dialog was opened last leaves the map when it falls.
+void RemoveFallenBoss() {
+    if (BossObject* b = BossObject::nowBattleBossObject) {
+        b->node().Destroy();
+        BossObject::nowBattleBossObject = nullptr;
+    }
+}
+}  // namespace
+
 void Wiring::BattleRootBuilt(CommonCanvas& cc) {
     BattleEvents& ev = cc.events;
     cc.queries = this;
+    // A later copy of the root destroys itself in its set-up: the field stays
+    // with the root that lives.
+    const bool liveRoot = !CommonCanvas::s_CommonCanvas;
+    if (liveRoot && startMap) SaveData::Instance().nowMapNumber = *startMap;
+    if (liveRoot) {
+        fieldLinks_.Clear();
+        fieldLinks_.Add(ev.areaBossFell.ConnectScoped(RemoveFallenBoss));
+        fieldLinks_.Add(ev.heroStopRequested.ConnectScoped(field::StopHero));
+    }
     if (buildMenus) {
         const BattleMenus menus = BuildBattleMenus(cc);
         if (FooterPanel* f = menus.footer) {
@@ -28,6 +51,16 @@ void Wiring::BattleRootBuilt(CommonCanvas& cc) {
             d->links.Add(ev.areaBossWon.Connect(d, &DialogPanel::OpenBossWinPanel));
             d->links.Add(ev.pvpEntryPressed.Connect(d, &DialogPanel::OpenTaisenKakuninPanel));
             d->links.Add(ev.rankingPressed.Connect(d, &DialogPanel::OpenRankingPanel));
+            if (liveRoot) {
+                fieldLinks_.Add(d->events.bossPanelOpened.ConnectScoped(field::StopHero));
+                fieldLinks_.Add(d->events.dialogsClosed.ConnectScoped(field::StopHero));
+                // The reincarnation reloads the map itself (TenseiPanel); the
+                // hero enters it at the first entry point.
+                fieldLinks_.Add(d->events.reincarnationStarted.ConnectScoped([] {
+                    GameMaster::s_StartPointNumber = 0;
+                    field::StopHero();
+                }));
+            }
         }
         if (SoubiStok* s = menus.stok) {
             // The stock's set-up is also its refresh.

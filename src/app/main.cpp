@@ -38,6 +38,7 @@ struct Options {
     std::string serverCa;
     qv::AutoplayOptions autoplay;
     bool autobuy = false;
+    std::optional<int> map;
 };
 
 constexpr float kHeadlessFps = 48.0f;
@@ -156,6 +157,7 @@ int RunMain(int argc, char** argv) {
                    "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
     app.add_flag("--autobuy", o.autobuy, "Buy what a player would buy, through the menus");
+    app.add_option("--map", o.map, "Open this field map (0-17) instead of the saved one")->check(CLI::Range(0, 17));
     app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
         ->check(NonNegative(false));
     try {
@@ -177,6 +179,7 @@ int RunMain(int argc, char** argv) {
     config.language = o.lang;
     config.seed = o.seed ? *o.seed : std::random_device{}();
     config.autobuy = o.autobuy;
+    config.startMap = o.map;
     config.serverUrl = o.server ? *o.server : (o.headless ? std::string() : std::string(kWindowServer));
     const qv::DataFolderLock lock(config.dataDir);
     if (!lock.Held()) {

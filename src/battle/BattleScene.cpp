@@ -212,31 +212,9 @@ void BuildBattleScene(Node& root, const CanvasExtension& extend) {
     header.Awake();
 }
 
-void MapSceneStart::Start() {
-    battle::PlayBGM(bgmNumber);
-    battle::Record().nowMapNumber = mapNumber;
-    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->mainPanel) cc->mainPanel->Init();
-}
-
-void BuildMapStandIn(Node& root, int mapNumber) {
-    Node& field = root.AddChild("Field");
-    field.pos = {0, 1020};
-    field.size = {kDesignWidth, 460};
-    // A ground colour per map theme, until the field map draws the map itself.
-    static constexpr Color kGround[] = {{70, 120, 60, 255}, {96, 84, 70, 255}, {60, 80, 110, 255},
-                                        {120, 100, 60, 255}, {80, 60, 100, 255}};
-    field.image = ImageWidget{};
-    field.image->color = kGround[(mapNumber / kMapThemeSize) % 5];
-    auto& start = field.AddComponent<MapSceneStart>();
-    start.mapNumber = mapNumber;
-    start.bgmNumber = MapBgmNumber(mapNumber);
-}
-
 void RegisterBattleScenes(Engine& engine, CanvasExtension extend) {
     auto& scenes = engine.scenes();
     scenes.Register("Load", [extend = std::move(extend)](Node& root) { BuildBattleScene(root, extend); });
-    for (int m = 0; m < kMapSceneCount; ++m)
-        scenes.Register("Map" + std::to_string(m), [m](Node& root) { BuildMapStandIn(root, m); });
 }
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 #pragma once
-// The battle scene "Load" and the stand-in field scenes "MapN": builders that
-// fill a scene root from the layout resources and bind the components.
+// The battle scene "Load": the builder that fills a scene root from the
+// layout resources and binds the components.
 #include <functional>
 
 #include "platform/Node.h"
@@ -18,21 +18,7 @@ using CanvasExtension = std::function<void(CommonCanvas&)>;
 // components, runs extend (when given) and the creation set-up.
 void BuildBattleScene(Node& root, const CanvasExtension& extend = {});
 
-// What a map scene does for the battle when it starts: its music, the map
-// number into the record (in memory) and the battle panel's Init. The field
-// map's own scene set-up replaces this once it exists.
-class MapSceneStart : public Component {
-public:
-    int mapNumber = 0;
-    int bgmNumber = 0;
-    void Start() override;
-};
-
-// The smallest map scene: a ground panel below the battle panel and a
-// MapSceneStart for mapNumber.
-void BuildMapStandIn(Node& root, int mapNumber);
-
-// Registers "Load" (built with extend) and every "MapN" stand-in.
+// Registers "Load" (built with extend).
 void RegisterBattleScenes(Engine& engine, CanvasExtension extend = {});
 
 }  // namespace qv

@@ -42,31 +42,72 @@ std::optional<Vec2> FreeSpot(Vec2 want, Vec2 size, const std::vector<Rect>& take
         const Rect r{c.x - size.x * 0.5f - gap, c.y - size.y * 0.5f - gap, size.x + 2 * gap, size.y + 2 * gap};
         return std::none_of(taken.begin(), taken.end(), [&r](const Rect& t) { return Overlap(r, t); });
     };
-    auto inside = [&area](Vec2 c) {
-        return c.x >= area.x && c.x <= area.x + area.w && c.y >= area.y && c.y <= area.y + area.h;
-    };
     if (freeAt(want)) return want;
     // A nearest free centre, if there is one, has each of its coordinates
-    // either as wanted or just clear of a side of some taken rectangle.
+    // either as wanted or just clear of a side of some taken rectangle. Of
+    // equally near free centres the one whose coordinates come first (want,
+    // then `taken` order; x before y) wins. The search takes the x
+    // coordinates nearest first and, for each, the y coordinates nearest
+    // first, so it stops at the first free y of an x and at the first x
+    // farther than the best centre found; only the rectangles across an x's
+    // column are tried against its centres.
+    struct Coordinate {
+        float value;
+        float squared;  // from the wanted coordinate
+        int order;      // among the candidates: want first, then by `taken`
+    };
+    thread_local std::vector<Coordinate> xs, ys;
+    thread_local std::vector<const Rect*> across;
+    xs.clear();
+    ys.clear();
+    // A coordinate outside the area puts every centre it is part of outside it.
+    auto add = [](std::vector<Coordinate>& out, float v, float wanted, float lo, float hi) {
+        if (!(v >= lo && v <= hi)) return;
+        const float d = v - wanted;
+        out.push_back({v, d * d, static_cast<int>(out.size())});
+    };
     const Vec2 half = size * 0.5f;
-    std::vector<float> xs{want.x}, ys{want.y};
+    const float right = area.x + area.w, bottom = area.y + area.h;
+    add(xs, want.x, want.x, area.x, right);
+    add(ys, want.y, want.y, area.y, bottom);
     for (const Rect& t : taken) {
-        xs.push_back(t.x - gap - half.x);
-        xs.push_back(t.x + t.w + gap + half.x);
-        ys.push_back(t.y - gap - half.y);
-        ys.push_back(t.y + t.h + gap + half.y);
+        add(xs, t.x - gap - half.x, want.x, area.x, right);
+        add(xs, t.x + t.w + gap + half.x, want.x, area.x, right);
+        add(ys, t.y - gap - half.y, want.y, area.y, bottom);
+        add(ys, t.y + t.h + gap + half.y, want.y, area.y, bottom);
     }
+    auto nearer = [](const Coordinate& a, const Coordinate& b) {
+        return a.squared < b.squared || (a.squared == b.squared && a.order < b.order);
+    };
+    std::sort(xs.begin(), xs.end(), nearer);
+    std::sort(ys.begin(), ys.end(), nearer);
+    // The same sides as freeAt's rectangle, split by axis.
+    const float w = size.x + 2 * gap, h = size.y + 2 * gap;
     std::optional<Vec2> best;
-    float bestDistance = -1;
-    for (float x : xs)
-        for (float y : ys) {
-            const Vec2 c{x, y};
-            const float dx = x - want.x, dy = y - want.y;
-            const float distance = dx * dx + dy * dy;  // squared: only the order matters
-            if ((bestDistance >= 0 && distance >= bestDistance) || !inside(c) || !freeAt(c)) continue;
-            best = c;
+    float bestDistance = 0;  // squared: only the order matters
+    int bestX = 0, bestY = 0;
+    for (const Coordinate& cx : xs) {
+        // A distance never falls below its x part, so no later x comes nearer.
+        if (best && cx.squared > bestDistance) break;
+        const float left = cx.value - size.x * 0.5f - gap;
+        across.clear();
+        for (const Rect& t : taken)
+            if (left < t.x + t.w && t.x < left + w) across.push_back(&t);
+        for (const Coordinate& cy : ys) {
+            const float distance = cx.squared + cy.squared;
+            if (best && distance > bestDistance) break;  // the rest of this column is farther
+            if (best && distance == bestDistance && (cx.order > bestX || (cx.order == bestX && cy.order > bestY)))
+                continue;
+            const float top = cy.value - size.y * 0.5f - gap;
+            const bool clear = std::none_of(across.begin(), across.end(),
+                                            [&](const Rect* t) { return top < t->y + t->h && t->y < top + h; });
+            if (!clear) continue;
+            best = Vec2{cx.value, cy.value};
             bestDistance = distance;
+            bestX = cx.order;
+            bestY = cy.order;
         }
+    }
     return best;
 }
 

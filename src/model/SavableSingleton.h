@@ -98,8 +98,10 @@ public:
     // The shared record; loads it on first access. Without a bound store the
     // record has defaults and cannot be saved (logged).
     static T& Instance() {
-        if (!Held().instance) Held().instance = std::make_unique<T>(Load());
-        return *Held().instance;
+        // One look-up of the slot: the rules ask for the record many times a frame.
+        SavableSlot<T>& held = Held();
+        if (!held.instance) held.instance = std::make_unique<T>(Load());
+        return *held.instance;
     }
     static bool HasInstance() { return Held().instance != nullptr; }
 

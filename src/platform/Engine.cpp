@@ -29,6 +29,7 @@ void Engine::UnregisterComponent(Component* c) {
 }
 
 void Engine::NodeGone(Node* n) {
+    ShapeChanged();
     tweens_.Kill(n);
     if (pressTarget_ == n) pressTarget_ = nullptr;
     if (focusedInput_ == n) focusedInput_ = nullptr;
@@ -41,10 +42,16 @@ void Engine::PushTextCommit() { commitQueued_ = true; }
 
 std::vector<Node*> Engine::DrawList() const {
     std::vector<Node*> list;
-    for (Node* root : scenes_->Roots())
-        for (const auto& c : root->children()) list.push_back(c.get());
-    std::stable_sort(list.begin(), list.end(), [](Node* a, Node* b) { return a->sortOrder < b->sortOrder; });
+    FillDrawList(list);
     return list;
+}
+
+void Engine::FillDrawList(std::vector<Node*>& list) const {
+    list.clear();
+    scenes_->ForEachRoot([&list](Node& root) {
+        for (const auto& c : root.children()) list.push_back(c.get());
+    });
+    std::stable_sort(list.begin(), list.end(), [](Node* a, Node* b) { return a->sortOrder < b->sortOrder; });
 }
 
 namespace {
@@ -60,18 +67,21 @@ Component* WheelTaker(const Node& n) {
 // world transform of n's parent, carried down the walk.
 template <class Target> Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld, const Target& target) {
     if (!n.active || n.IsDestroyed()) return nullptr;
+    // Most nodes are leaves that take nothing (texts, pictures): nothing of
+    // their placement is needed, and most others need no rectangle.
+    const bool takes = target(n);
+    if (!takes && n.children().empty()) return nullptr;
     const Transform world = n.TransformUnder(parentWorld);
-    const Rect rect = n.RectOf(world);
-    if (n.clipChildren && !rect.Contains(p)) return nullptr;  // nothing of it is drawn there
+    if (n.clipChildren && !n.RectOf(world).Contains(p)) return nullptr;  // nothing of it is drawn there
     // Children draw over their parent, later siblings over earlier ones.
     for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
         if (Node* hit = HitNode(**it, p, world, target)) return hit;
-    if (target(n) && rect.Contains(p)) return &n;
+    if (takes && n.RectOf(world).Contains(p)) return &n;
     return nullptr;
 }
 
-template <class Target> Node* TopmostAt(const Engine& e, const Camera& camera, Vec2 pos, const Target& target) {
-    auto list = e.DrawList();
+template <class Target>
+Node* TopmostAt(const std::vector<Node*>& list, const Camera& camera, Vec2 pos, const Target& target) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Vec2 p = (*it)->worldSpace ? camera.ScreenToWorld(pos) : pos;
         const Node* up = (*it)->parent();
@@ -81,29 +91,39 @@ template <class Target> Node* TopmostAt(const Engine& e, const Camera& camera, V
 }
 }  // namespace
 
-Node* Engine::HitTest(Vec2 pos) const { return TopmostAt(*this, camera_, pos, TakesTouch); }
+Node* Engine::HitTest(Vec2 pos) const {
+    FillDrawList(hitList_);
+    return TopmostAt(hitList_, camera_, pos, [](const Node& m) { return TakesTouch(m); });
+}
 
 Component* Engine::WheelTarget(Vec2 pos) const {
     // The topmost thing under the pointer that takes a touch or the wheel; a
     // button in a list passes the wheel on to the list around it, a dialog's
     // background over the list keeps it.
-    Node* n = TopmostAt(*this, camera_, pos, [](const Node& m) { return TakesTouch(m) || WheelTaker(m); });
+    FillDrawList(hitList_);
+    Node* n = TopmostAt(hitList_, camera_, pos, [](const Node& m) { return TakesTouch(m) || WheelTaker(m); });
     for (; n; n = n->parent())
         if (Component* c = WheelTaker(*n)) return c;
     return nullptr;
 }
 
 Node* Engine::Find(const std::string& path) const {
-    for (Node* root : scenes_->Roots())
-        if (Node* n = root->Find(path)) return n;
-    return nullptr;
+    Node* found = nullptr;
+    scenes_->ForEachRoot([&](Node& root) {
+        if (!found) found = root.Find(path);
+    });
+    return found;
 }
 
 bool Engine::Press(const std::string& path) {
     Node* n = Find(path);
-    if (!n || !n->ActiveInHierarchy()) return false;
-    const Vec2 c = n->WorldRect().Center();
-    if (HitTest(c) != n) return false;
+    return n && Press(*n);
+}
+
+bool Engine::Press(Node& n) {
+    if (!n.ActiveInHierarchy()) return false;
+    const Vec2 c = n.WorldRect().Center();
+    if (HitTest(c) != &n) return false;
     PushTouch(TouchPhase::Down, c);
     PushTouch(TouchPhase::Up, c);
     return true;
@@ -117,8 +137,12 @@ Node* Engine::Instantiate(const std::string& templatePath, Node& parent) {
 
 void Engine::ProcessInput() {
     touch_.began = touch_.ended = false;
+    // Where the last down was hit when nothing has run since: an up at the
+    // same point then hits the same node (a tap is a down and an up at once).
+    std::optional<Vec2> untouchedDown;
     for (const auto& e : touchQueue_) {
         touch_.position = e.pos;
+        const std::optional<Vec2> downAt = std::exchange(untouchedDown, std::nullopt);
         switch (e.phase) {
             case TouchPhase::Down: {
                 touch_.down = touch_.began = true;
@@ -128,6 +152,8 @@ void Engine::ProcessInput() {
                     focusedInput_->input->focused = false;
                     if (focusedInput_->input->onEndEdit) focusedInput_->input->onEndEdit(focusedInput_->input->text);
                     focusedInput_ = nullptr;
+                } else {
+                    untouchedDown = e.pos;
                 }
                 break;
             }
@@ -136,8 +162,9 @@ void Engine::ProcessInput() {
                 touch_.down = false;
                 touch_.ended = true;
                 Node* target = std::exchange(pressTarget_, nullptr);
+                const bool sameHit = downAt && *downAt == e.pos;
                 // A press counts when the finger lifts on the node it went down on.
-                if (target && HitTest(e.pos) == target && target->ActiveInHierarchy()) {
+                if (target && (sameHit || HitTest(e.pos) == target) && target->ActiveInHierarchy()) {
                     if (target->input) {
                         focusedInput_ = target;
                         target->input->focused = true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ public:
     // routed by the same hit test as a finger. False when the node is missing,
     // inactive, or something else would take the touch.
     bool Press(const std::string& path);
+    // The same for a node at hand (one looked up earlier, still in the tree).
+    bool Press(Node& node);
     // The node a touch at pos would press (topmost button or raycast target).
     Node* HitTest(Vec2 pos) const;
     // The component a wheel turn at pos would go to (see PushWheel).
@@ -115,6 +118,12 @@ public:
 
     // Looks a node up by path in every loaded root ("Canvas/Footer/Button0").
     Node* Find(const std::string& path) const;
+
+    // Counts changes to the tree's shape: a node made or freed, or moved to
+    // another parent or place among its siblings. A renamed node does not
+    // count. While the count stands, a node pointer stays valid and a path
+    // names the node it named, unless a node on the way was renamed.
+    std::uint64_t ShapeVersion() const { return shapeVersion_; }
 
     // Builds a node from a template resource under parent; nullptr (logged) when missing.
     Node* Instantiate(const std::string& templatePath, Node& parent);
@@ -131,6 +140,7 @@ public:
     void RegisterComponent(Component* c);
     void UnregisterComponent(Component* c);
     void NodeGone(Node* n);
+    void ShapeChanged() { ++shapeVersion_; }
 
 private:
     struct TouchEvent {
@@ -138,6 +148,8 @@ private:
         Vec2 pos;
     };
     void ProcessInput();
+    // The draw list into a buffer kept between calls (the hit tests run at every touch).
+    void FillDrawList(std::vector<Node*>& list) const;
     void UpdateComponents(float dt);
     void FixedSteps(float dt);
 
@@ -157,10 +169,12 @@ private:
     std::vector<std::string> textQueue_;
     bool commitQueued_ = false;
     Node* pressTarget_ = nullptr;
+    mutable std::vector<Node*> hitList_;  // the hit tests' draw list; no hit test runs inside another
     Node* focusedInput_ = nullptr;
     std::vector<Component*> components_;
     std::vector<Component*> active_;  // updated this frame, in update order
     bool componentsDirty_ = false;
+    std::uint64_t shapeVersion_ = 0;
     double fixedAccumulator_ = 0;
     bool paused_ = false;
     bool sceneLoaded_ = false;  // since the last frame end

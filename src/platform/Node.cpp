@@ -10,7 +10,7 @@ Component::~Component() = default;
 
 Engine& Component::engine() const { return node_->engine(); }
 
-Node::Node(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {}
+Node::Node(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { engine_->ShapeChanged(); }
 
 Node::~Node() {
     // Components go before children, mirroring creation; each says goodbye once.
@@ -43,6 +43,7 @@ void Node::SetParent(Node& newParent) {
     sibs.erase(it);
     parent_ = &newParent;
     newParent.children_.push_back(std::move(self));
+    engine_->ShapeChanged();
     if (doomed_ || doomedBelow_)
         for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
 }
@@ -63,6 +64,7 @@ void Node::SetSiblingIndex(int index) {
     auto self = std::move(sibs[from]);
     sibs.erase(sibs.begin() + from);
     sibs.insert(sibs.begin() + index, std::move(self));
+    engine_->ShapeChanged();
 }
 
 Node* Node::ChildByName(std::string_view childName) const {

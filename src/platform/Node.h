@@ -53,6 +53,18 @@ struct TextInputWidget {
     std::function<void(const std::string&)> onEndEdit;
 };
 
+// A grid of tiles from one tileset picture, drawn over the node's rectangle
+// row by row from the top (the field map's tile layers). Only the tiles inside
+// the clip are drawn; the picture is one texture.
+struct TileGridWidget {
+    std::string tileset;      // sprite path of the tileset picture ("Tiles/meadow")
+    int columns = 0;          // tiles per row of the picture
+    int tilePixels = 0;       // a tile's side in the picture
+    int width = 0, height = 0;  // the grid, in tiles
+    std::vector<int> tiles;   // width * height local tile ids, -1 = empty
+    float opacity = 1;
+};
+
 // An affine map from a node's local space to screen (design pixels).
 struct Transform {
     Vec2 offset{};
@@ -116,6 +128,7 @@ public:
     std::optional<TextWidget> text;
     std::optional<ButtonWidget> button;
     std::optional<TextInputWidget> input;
+    std::optional<TileGridWidget> tiles;
     bool raycastTarget = false;  // catches touches without being a button (dimmed backgrounds)
     // The node's rectangle clips its descendants: they are drawn only inside
     // it and a touch outside it reaches none of them (scroll windows).

@@ -47,7 +47,7 @@ fs::path FileResources::Find(const std::string& path, std::initializer_list<cons
 }
 
 std::optional<std::string> FileResources::Text(const std::string& path) {
-    fs::path p = Find(path, {".csv", ".txt", ".json", ""});
+    fs::path p = Find(path, {".csv", ".txt", ".json", ".tmj", ".tsj", ""});
     if (p.empty()) {
         Log::Warn("text resource missing: {}", path);
         return std::nullopt;

@@ -30,7 +30,7 @@ struct Sprite {
 class IResources {
 public:
     virtual ~IResources() = default;
-    // Text resources: "<path>.csv", ".txt" or ".json".
+    // Text resources: "<path>.csv", ".txt", ".json", or a Tiled map ".tmj" or tileset ".tsj".
     virtual std::optional<std::string> Text(const std::string& path) = 0;
     // "<path>.png", or frame k of a sheet for "<sheet>#<k>"; empty Sprite when missing.
     virtual Sprite LoadSprite(const std::string& path) = 0;

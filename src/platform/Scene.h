@@ -48,6 +48,12 @@ public:
 
     // Scene roots in load order, then the persistent root.
     std::vector<Node*> Roots() const;
+    // The same roots in the same order, without making a list (lookups and
+    // hit tests run many times a frame); fn must not load or unload a scene.
+    template <class Fn> void ForEachRoot(Fn&& fn) const {
+        for (const auto& s : scenes_) fn(*s.root);
+        fn(*persistent_);
+    }
 
     Signal<const std::string&, const std::string&> activeSceneChanged;  // (from, to)
     Signal<const std::string&> sceneLoaded;

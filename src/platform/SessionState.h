@@ -110,7 +110,7 @@ public:
 
     // Comparisons spelled out so that templates (test assertions) that take
     // the accessor by reference compare the value, not the accessor.
-    template <class U> friend bool operator==(const StateRef& r, const U& u) { return get() == u; }
+    template <class U> friend bool operator==(const StateRef&, const U& u) { return get() == u; }
 };
 
 }  // namespace qv

@@ -36,4 +36,35 @@ DamageSet PerSecond(const DamageSet& perAttack, float speed) {
     return DC::CalcBairitu(perAttack, -(1.0f - 1.0f / speed));
 }
 
+// ---- avatars ----
+
+namespace {
+bool Owned(const SaveData& sd, int n) {
+    const auto& list = sd.heroAvatarGetBoolIntList;
+    return n >= 0 && n < static_cast<int>(list.size()) && list[static_cast<size_t>(n)] != 0;
+}
+}  // namespace
+
+std::vector<int> NewAvatarNumbers(const SaveData& sd, int avatarGroup) {
+    static constexpr int kFirst[] = {0, 10, 17}, kLast[] = {9, 16, 24};
+    std::vector<int> out;
+    if (avatarGroup < 0 || avatarGroup > 2) return out;
+    for (int n = kFirst[avatarGroup]; n <= kLast[avatarGroup]; ++n)
+        if (!Owned(sd, n)) out.push_back(n);
+    return out;
+}
+
+int SelectNewAvatarNumber(const SaveData& sd, int avatarGroup, Random& rnd) {
+    const std::vector<int> open = NewAvatarNumbers(sd, avatarGroup);
+    if (open.empty()) return -1;
+    return open[static_cast<size_t>(rnd.Range(0, static_cast<int>(open.size())))];
+}
+
+std::vector<int> GetAllNewAvatarNumberList(const SaveData& sd) {
+    std::vector<int> out;
+    for (int n = 0; n < 30; ++n)
+        if (!Owned(sd, n)) out.push_back(n);
+    return out;
+}
+
 }  // namespace qv::rules

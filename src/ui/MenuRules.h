@@ -48,4 +48,14 @@ DamageSet ItemGold(const DamageSet& heroGoldSet);
 // A damage per attack as damage per second: x 1 / speed (unchanged for a speed of 0 or less).
 DamageSet PerSecond(const DamageSet& perAttack, float speed);
 
+// ---- avatars ----
+
+// The avatars of a group not yet owned (heroAvatarGetBoolIntList), ascending:
+// group 0 is avatars 0-9, group 1 10-16, group 2 17-24; any other group is empty.
+std::vector<int> NewAvatarNumbers(const SaveData& sd, int avatarGroup);
+// One of NewAvatarNumbers uniformly (one int draw), or -1 (no draw) when none is left.
+int SelectNewAvatarNumber(const SaveData& sd, int avatarGroup, Random& rnd);
+// Avatars 0-29 not yet owned, ascending.
+std::vector<int> GetAllNewAvatarNumberList(const SaveData& sd);
+
 }  // namespace qv::rules

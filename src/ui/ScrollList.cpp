@@ -131,12 +131,21 @@ void ScrollList::OnWheel(float notches) {
     ScrollTo(offset_ - notches * wheelStep);
 }
 
+bool ScrollList::UnderWindow(Vec2 screen) const {
+    // Outside the clipping window nothing of the list is under the point, so
+    // the walk over the tree that WheelTarget makes can be spared.
+    if (!node().clipChildren) return true;
+    const Node* top = &node();
+    while (top->parent() && top->parent()->parent()) top = top->parent();
+    return node().WorldRect().Contains(top->worldSpace ? engine().camera().ScreenToWorld(screen) : screen);
+}
+
 void ScrollList::Update(float) {
     const TouchState& t = engine().touch();
     if (t.began) {
         // The list takes the drag where it would take the wheel: inside its
         // window, and not under something drawn over it (the level chooser, a dialog).
-        dragging_ = engine().WheelTarget(t.position) == this;
+        dragging_ = UnderWindow(t.position) && engine().WheelTarget(t.position) == this;
         dragStartY_ = t.position.y;
         dragStartOffset_ = offset_;
         moved_ = false;

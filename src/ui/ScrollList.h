@@ -67,6 +67,8 @@ public:
     void OnWheel(float notches) override;
 
 private:
+    // Whether a screen point lies inside the window (always, for a window that does not clip).
+    bool UnderWindow(Vec2 screen) const;
     void Apply();
     void Snap();
     void PlaceIndicator();

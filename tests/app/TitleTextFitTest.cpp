@@ -89,8 +89,9 @@ TEST(TitleTexts, TranslatedAndInsideTheirBoxesInEveryLanguage) {
         for (const Shown& t : texts) {
             SCOPED_TRACE(t.path);
             // The game's name is the one text that stays as it is.
-            if (std::string(lang) != "en" && t.content != "Quorvane")
+            if (std::string(lang) != "en" && t.content != "Quorvane") {
                 EXPECT_NE(t.content, english[t.path]) << "shows the English text";
+            }
             TTF_Font* font = fonts.Get(t.bold, t.fontSize);
             ASSERT_NE(font, nullptr) << TTF_GetError();
             std::istringstream lines(t.content);

@@ -6,9 +6,11 @@
 #include "battle/FriendImage.h"
 #include "battle/Pools.h"
 #include "platform/Json.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +181,75 @@ std::string FirstOverlap(const std::vector<Rect>& rs) {
         for (size_t j = i + 1; j < rs.size(); ++j)
             if (Overlap(rs[i], rs[j])) return std::to_string(i) + "/" + std::to_string(j);
     return "";
+}
+
+// Every pair of candidate coordinates against every rectangle: the nearest
+// free centre, ties to the pair first in `taken` order.
+std::optional<Vec2> FreeSpotByEveryPair(Vec2 want, Vec2 size, const std::vector<Rect>& taken, const Rect& area,
+                                        float gap) {
+    auto freeAt = [&](Vec2 c) {
+        const Rect r{c.x - size.x * 0.5f - gap, c.y - size.y * 0.5f - gap, size.x + 2 * gap, size.y + 2 * gap};
+        return std::none_of(taken.begin(), taken.end(), [&r](const Rect& t) { return Overlap(r, t); });
+    };
+    if (freeAt(want)) return want;
+    std::vector<float> xs{want.x}, ys{want.y};
+    for (const Rect& t : taken) {
+        xs.push_back(t.x - gap - size.x * 0.5f);
+        xs.push_back(t.x + t.w + gap + size.x * 0.5f);
+        ys.push_back(t.y - gap - size.y * 0.5f);
+        ys.push_back(t.y + t.h + gap + size.y * 0.5f);
+    }
+    std::optional<Vec2> best;
+    float bestDistance = -1;
+    for (float x : xs)
+        for (float y : ys) {
+            const bool inside = x >= area.x && x <= area.x + area.w && y >= area.y && y <= area.y + area.h;
+            const float dx = x - want.x, dy = y - want.y;
+            const float distance = dx * dx + dy * dy;
+            if ((bestDistance >= 0 && distance >= bestDistance) || !inside || !freeAt({x, y})) continue;
+            best = Vec2{x, y};
+            bestDistance = distance;
+        }
+    return best;
+}
+
+TEST(FloatingNumbers, TheFreeSpotIsTheNearestFreeCentreWithTiesToTheEarliestRectangle) {
+    // Proves FreeSpot's choice against trying every pair: crowds of random
+    // rectangles and crowds on a grid (where many centres are equally near,
+    // so the tie rule decides), an area too small for any free centre, and an
+    // empty crowd.
+    Random rnd(11);
+    const Vec2 size{120, 40};
+    const Rect area{100, 200, 440, 180};
+    int moved = 0, none = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool grid = round % 2 == 1;
+        std::vector<Rect> taken;
+        const int count = round % 40;
+        for (int i = 0; i < count; ++i) {
+            if (grid)
+                taken.push_back({100.0f + 60.0f * static_cast<float>(rnd.Range(0, 8)),
+                                 200.0f + 30.0f * static_cast<float>(rnd.Range(0, 6)), 60, 30});
+            else
+                taken.push_back({rnd.Range(0.0f, 640.0f), rnd.Range(100.0f, 500.0f), rnd.Range(10.0f, 200.0f),
+                                 rnd.Range(10.0f, 60.0f)});
+        }
+        const Vec2 want = grid ? Vec2{320, 290} : Vec2{rnd.Range(100.0f, 540.0f), rnd.Range(200.0f, 380.0f)};
+        const std::optional<Vec2> expected = FreeSpotByEveryPair(want, size, taken, area, 6);
+        const std::optional<Vec2> got = FreeSpot(want, size, taken, area, 6);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << "round " << round;
+        if (!expected) {
+            ++none;
+            continue;
+        }
+        EXPECT_EQ(got->x, expected->x) << "round " << round;
+        EXPECT_EQ(got->y, expected->y) << "round " << round;
+        if (got->x != want.x || got->y != want.y) ++moved;
+    }
+    EXPECT_GT(moved, 100);  // the search itself was exercised, not just the wanted spot
+    EXPECT_GT(none, 0);     // and crowds with no room at all
+    EXPECT_FALSE(FreeSpot({0, 0}, size, {{-100, -100, 200, 200}}, {-10, -10, 20, 20}, 6));
+    EXPECT_EQ(FreeSpot({5, 5}, size, {}, {0, 0, 0, 0}, 6).value().x, 5);
 }
 
 TEST(FloatingNumbers, FriendHitTextsStayOnScreenAndClearOfTheirNeighbours) {

@@ -9,9 +9,12 @@
 
 namespace qv::test {
 
-struct EngineFixture {
-    virtual ~EngineFixture() = default;
-    explicit EngineFixture(std::vector<std::filesystem::path> roots = DefaultResourceRoots(),
+// Physics: the world lent to the engine (a stand-in that records bodies, for
+// the field's tests; no contacts by default).
+template <class Physics>
+struct EngineFixtureWith {
+    virtual ~EngineFixtureWith() = default;
+    explicit EngineFixtureWith(std::vector<std::filesystem::path> roots = DefaultResourceRoots(),
                            std::filesystem::path prefsDir = std::filesystem::temp_directory_path() /
                                                             ("qv-engine-test-" + std::to_string(::getpid())))
         : resources(std::move(roots)), prefs(std::move(prefsDir)),
@@ -31,8 +34,12 @@ struct EngineFixture {
     FakeHttpClient http;
     FileResources resources;
     FilePreferenceStore prefs;
-    NullPhysics physics;
+    Physics physics;
     Engine engine;
+};
+
+struct EngineFixture : EngineFixtureWith<NullPhysics> {
+    using EngineFixtureWith::EngineFixtureWith;
 };
 
 }  // namespace qv::test

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "platform/Layout.h"
+#include "platform/PathCache.h"
 
 namespace qv {
 namespace {
@@ -142,6 +146,72 @@ TEST(Node, AClippingWindowAndTheWheel) {
     EXPECT_EQ(f.engine.WheelTarget({450, 150}), &wheel);
     wheel.takes = false;
     EXPECT_EQ(f.engine.WheelTarget({450, 150}), nullptr);
+}
+
+TEST(Node, APressIsDecidedWhereTheFingerLiftsEvenWhenEndingAnEditCoversTheButton) {
+    // A tap on a button while a text input has the focus: ending the edit
+    // (the down's work) puts a cover over the button, so the lift at the same
+    // point lands on the cover and the button is not pressed.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    Node& field = root.AddChild("Field");
+    field.size = {200, 80};
+    field.input = TextInputWidget{};
+    Node& ok = root.AddChild("Ok");
+    ok.pos = {0, 200};
+    ok.size = {200, 80};
+    int pressed = 0;
+    ok.button = ButtonWidget{true, [&] { ++pressed; }};
+    field.input->onEndEdit = [&](const std::string&) {
+        Node& cover = root.AddChild("Cover");
+        cover.size = {900, 1600};
+        cover.raycastTarget = true;
+    };
+    ASSERT_TRUE(f.engine.Press("Field"));
+    f.Step();
+    ASSERT_TRUE(field.input->focused);
+    ASSERT_TRUE(f.engine.Press("Ok"));
+    f.Step();
+    EXPECT_FALSE(field.input->focused);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(f.engine.Press("Ok")) << "the cover is there";
+}
+
+TEST(Node, APathCacheAnswersWhatFindAnswersAfterTheTreeChanges) {
+    // Each change to the tree after the lookups were remembered: the cache's
+    // answer for every path is the engine's own, never a moved, renamed or
+    // freed node.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    Node& menu = root.AddChild("Menu");
+    Node& other = root.AddChild("Other");
+    menu.AddChild("Row").AddChild("Button");
+    menu.AddChild("Row2");
+    const std::vector<std::string> paths{"Menu/Row/Button", "Menu/Row", "Menu/Row2", "Other/Row", "Other/Row/Button"};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"deactivated", [&] { menu.Find("Row")->SetActive(false); }},
+        {"renamed", [&] { menu.Find("Row")->name = "Old"; }},
+        {"renamed back", [&] { menu.Find("Old")->name = "Row"; }},
+        {"a sibling renamed onto the path", [&] { menu.Find("Row2")->name = "Row"; }},
+        {"that sibling moved first", [&] { menu.children().back()->SetSiblingIndex(0); }},
+        {"moved to another parent", [&] { menu.Find("Row")->SetParent(other); }},
+        {"destroyed and swept", [&] {
+             other.Find("Row")->Destroy();
+             f.Step();
+         }},
+        {"made again", [&] { other.AddChild("Row").AddChild("Button"); }},
+        {"the first one destroyed", [&] {
+             menu.Find("Row")->Destroy();
+             f.Step();
+         }},
+    };
+    PathCache cache;
+    for (const auto& p : paths) EXPECT_EQ(cache.Find(f.engine, p), f.engine.Find(p)) << p;
+    for (const auto& [what, change] : changes) {
+        change();
+        for (const auto& p : paths) EXPECT_EQ(cache.Find(f.engine, p), f.engine.Find(p)) << p << " after " << what;
+    }
+    EXPECT_NE(cache.Find(f.engine, "Other/Row/Button"), nullptr);
 }
 
 TEST(Node, DestroyIsDeferredToTheEndOfTheFrame) {

@@ -100,6 +100,13 @@ public:
                    !Active("BattleCanvas/TranditionPanel");
         })) << "the first opponent never took taps";
     }
+    // Waits out the first-start tutorial's 1 s and closes it by its background.
+    void CloseTutorial() {
+        Node* t = engine().Find("BattleCanvas/TutorialPrefab");
+        if (!t || t->IsDestroyed()) return;
+        Seconds(1.05);
+        ASSERT_TRUE(Press("BattleCanvas/TutorialPrefab/Background"));
+    }
 
     Engine& engine() { return game->engine(); }
     CommonCanvas& cc() { return *CommonCanvas::s_CommonCanvas; }

@@ -173,6 +173,41 @@ TEST(AssetgenOutput, EveryPromisedPathExists) {
     }
 }
 
+// The maps are edited in Tiled 1.8, which names a tile's class "type"; and a
+// prop or exit mark on the Decoration layer must let the floor under it show
+// (a path or carpet under an exit would otherwise turn into a ground square).
+TEST(AssetgenOutput, TilesetsAreTiled18AndPropsLeaveTheFloorVisible) {
+    const std::regex tileEntry(R"re(\{"id": (\d+), "type": "(\w+)", "properties": \[\{"name": "name", "type": "string", "value": "(\w+)"\})re");
+    for (const char* t : kTilesets) {
+        std::ifstream tsj(kGenerated / "Tiles" / (std::string(t) + ".tsj"));
+        std::stringstream text;
+        text << tsj.rdbuf();
+        const std::string j = text.str();
+        EXPECT_NE(j.find("\"version\": \"1.8\""), std::string::npos) << t;
+        EXPECT_NE(j.find("\"tiledversion\": \"1.8."), std::string::npos) << t;
+        EXPECT_EQ(j.find("\"class\""), std::string::npos) << t;
+        int tiles = 0;
+        for (std::sregex_iterator m(j.begin(), j.end(), tileEntry), end; m != end; ++m, ++tiles) {
+            EXPECT_EQ(std::stoi((*m)[1]), tiles) << t;
+            EXPECT_EQ((*m)[2], (*m)[3]) << t;
+        }
+        EXPECT_EQ(tiles, 56) << t;
+    }
+    const Image sheet = ReadPng("Tiles/meadow");
+    const int px = 96, cols = 8;
+    auto corner = [&](int id) { return sheet.Get((id % cols) * px, (id / cols) * px + px - 1); };
+    struct Case {
+        int id;
+        const char* name;
+        bool seeThrough;
+    };
+    for (const Case& c : {Case{0, "ground", false}, Case{4, "path", false}, Case{17, "water", false},
+                          Case{32, "tree_bottom", true}, Case{33, "bush", true}, Case{34, "rock", true},
+                          Case{44, "exit_stairs", true}, Case{45, "exit_portal", true}, Case{46, "exit_arrow", true},
+                          Case{47, "fence", true}, Case{54, "lamp", true}, Case{55, "carpet", false}})
+        EXPECT_EQ(corner(c.id).a == 0, c.seeThrough) << c.name;
+}
+
 TEST(AssetgenOutput, WalkSheetsHoldTwelveMovingFrames) {
     std::vector<std::string> sheets = Numbered("Hero/", 0, 29);
     for (auto& n : Numbered("NPC/", 0, 15)) sheets.push_back(n);

@@ -31,13 +31,6 @@ public:
         EnterBattle();
         CloseTutorial();
     }
-    // Waits out the tutorial's 1 s and closes it by its background.
-    void CloseTutorial() {
-        Node* t = engine().Find("BattleCanvas/TutorialPrefab");
-        if (!t || t->IsDestroyed()) return;
-        Seconds(1.05);
-        ASSERT_TRUE(Press("BattleCanvas/TutorialPrefab/Background"));
-    }
     // Opens menu i (closing its first tutorial) and lets the panel open.
     void OpenMenu(int i) {
         ASSERT_TRUE(Press(Tab(i))) << "tab " << i;

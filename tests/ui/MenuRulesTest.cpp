@@ -18,7 +18,7 @@ TEST(MenuRules, EnhancementCostsTenMoreThanTheLevelUpToTheTop) {
 }
 
 TEST(MenuRules, TreasureDrawPriceAndPick) {
-    for (const auto [owned, price] : {std::pair{0, 1}, {1, 2}, {3, 10}, {12, 145}}) EXPECT_EQ(HihouDrawPrice(owned), price);
+    for (const auto& [owned, price] : {std::pair{0, 1}, {1, 2}, {3, 10}, {12, 145}}) EXPECT_EQ(HihouDrawPrice(owned), price);
 
     // The draw picks among the rows at level 0, in table order, and fills
     // the record's missing entries on the way.

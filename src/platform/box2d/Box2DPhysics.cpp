@@ -1,7 +1,8 @@
 // Box2D behind IPhysics2D: top-down world (no gravity), contacts reported by tag.
 #include <box2d/box2d.h>
 
-#include <map>
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
         fd.friction = 0;
         body->CreateFixture(&fd);
         bodies_[id] = {body, def.tag, {}};
+        if (bd.type != b2_staticBody) moving_.push_back(body);
+        changed_ = true;
         return id;
     }
 
@@ -49,15 +52,23 @@ public:
         }
         auto it = bodies_.find(id);
         if (it == bodies_.end()) return;
+        std::erase(moving_, it->second.body);
         world_.DestroyBody(it->second.body);
         bodies_.erase(it);
+        changed_ = true;
     }
 
     void SetVelocity(BodyId id, Vec2 v) override {
-        if (auto* b = Find(id)) b->body->SetLinearVelocity(b2Vec2(v.x, v.y));
+        if (auto* b = Find(id)) {
+            b->body->SetLinearVelocity(b2Vec2(v.x, v.y));
+            if (v.x != 0 || v.y != 0) changed_ = true;
+        }
     }
     void SetPosition(BodyId id, Vec2 p) override {
-        if (auto* b = Find(id)) b->body->SetTransform(b2Vec2(p.x, p.y), 0);
+        if (auto* b = Find(id)) {
+            b->body->SetTransform(b2Vec2(p.x, p.y), 0);
+            changed_ = true;
+        }
     }
     Vec2 Position(BodyId id) const override {
         auto it = bodies_.find(id);
@@ -71,6 +82,11 @@ public:
 
     void Step(float dt) override {
         if (bodies_.empty()) return;  // scenes without a field world pay nothing
+        // A world where nothing was put, made, removed or set moving since the
+        // last step, and where no body still moves, has no contact to begin:
+        // the step is skipped (the hero stands still most of the time).
+        if (!changed_ && !AnyMoving()) return;
+        changed_ = false;
         stepping_ = true;
         world_.Step(dt, 8, 3);
         // Box2D forbids changing the world inside its callbacks: report afterwards.
@@ -84,7 +100,9 @@ public:
     void Clear() override {
         for (auto& [id, b] : bodies_) world_.DestroyBody(b.body);
         bodies_.clear();
+        moving_.clear();
         events_.clear();
+        changed_ = true;
     }
 
 private:
@@ -97,6 +115,12 @@ private:
         BodyId a, b;
         bool trigger;
     };
+
+    bool AnyMoving() const {
+        for (const b2Body* b : moving_)
+            if (b->IsAwake() && b->GetLinearVelocity().LengthSquared() > 0) return true;
+        return false;
+    }
 
     Body* Find(BodyId id) {
         auto it = bodies_.find(id);
@@ -122,11 +146,13 @@ private:
     }
 
     b2World world_;
-    std::map<BodyId, Body> bodies_;
+    std::unordered_map<BodyId, Body> bodies_;
+    std::vector<b2Body*> moving_;  // the bodies that are not static
     std::vector<Event> events_;
     std::vector<BodyId> doomed_;
     BodyId lastId_ = 0;
     bool stepping_ = false;
+    bool changed_ = true;
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ void FakeHttpClient::PostForm(const std::string& url, const FormFields& fields, 
 
 void FakeHttpClient::Poll() {
     // Only what was asked before this poll is answered now; callbacks may ask again.
+    if (queue_.empty()) return;  // most frames ask nothing, and moving even an empty queue allocates
     auto due = std::move(queue_);
     queue_.clear();
     for (auto& [req, done] : due) {

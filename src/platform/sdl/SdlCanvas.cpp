@@ -108,6 +108,7 @@ void Canvas::DrawNode(const Node& n, const Camera* camera, double now) {
     // skip their own drawing; their children may still show.
     if (Overlaps(r, clip_)) {
         if (n.image) DrawImage(*n.image, p);
+        if (n.tiles) DrawTiles(*n.tiles, p);
         if (n.input) {
             DrawInput(n, p, now);
         } else if (n.text) {
@@ -163,6 +164,43 @@ void Canvas::DrawImage(const ImageWidget& img, const Place& p) {
     const int flip = (p.scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
     copy(FillBlit(static_cast<float>(w), static_cast<float>(h), dst, img.fillMethod, img.fillAmount),
          static_cast<SDL_RendererFlip>(flip));
+}
+
+void Canvas::DrawTiles(const TileGridWidget& grid, const Place& p) {
+    if (grid.width <= 0 || grid.height <= 0 || grid.columns <= 0 || grid.tilePixels <= 0 || grid.opacity <= 0) return;
+    if (grid.tiles.size() != static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height)) return;
+    const Picture& pic = Sprite(grid.tileset);
+    if (!pic.tex || pic.src.w <= 0 || pic.src.h <= 0) return;
+    const Rect r = p.rect;
+    const float tw = r.w / static_cast<float>(grid.width), th = r.h / static_cast<float>(grid.height);
+    if (tw <= 0 || th <= 0) return;
+    // Only the columns and rows that meet the clip: a map is far larger than the view.
+    const Rect vis = Intersect(r, clip_);
+    if (vis.w <= 0 || vis.h <= 0) return;
+    const int c0 = std::max(0, static_cast<int>(std::floor((vis.x - r.x) / tw)));
+    const int c1 = std::min(grid.width, static_cast<int>(std::ceil((vis.x + vis.w - r.x) / tw)));
+    const int r0 = std::max(0, static_cast<int>(std::floor((vis.y - r.y) / th)));
+    const int r1 = std::min(grid.height, static_cast<int>(std::ceil((vis.y + vis.h - r.y) / th)));
+    const int pictureTiles = (pic.src.w / grid.tilePixels) * (pic.src.h / grid.tilePixels);
+    SDL_SetTextureColorMod(pic.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(pic.tex, static_cast<Uint8>(std::lround(std::clamp(grid.opacity, 0.0f, 1.0f) * 255)));
+    // Whole-pixel edges taken from the grid's origin, so neighbours share them
+    // exactly and no seam opens between tiles at any zoom. The renderer
+    // batches the copies of one texture.
+    auto edge = [](float v) { return static_cast<int>(std::lround(v)); };
+    for (int row = r0; row < r1; ++row) {
+        const int y0 = edge(r.y + static_cast<float>(row) * th), y1 = edge(r.y + static_cast<float>(row + 1) * th);
+        for (int col = c0; col < c1; ++col) {
+            const int id = grid.tiles[static_cast<size_t>(row) * static_cast<size_t>(grid.width) + static_cast<size_t>(col)];
+            if (id < 0 || id >= pictureTiles) continue;
+            const int x0 = edge(r.x + static_cast<float>(col) * tw), x1 = edge(r.x + static_cast<float>(col + 1) * tw);
+            if (x1 <= x0 || y1 <= y0) continue;
+            const SDL_Rect src{pic.src.x + (id % grid.columns) * grid.tilePixels,
+                               pic.src.y + (id / grid.columns) * grid.tilePixels, grid.tilePixels, grid.tilePixels};
+            const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderCopy(renderer_, pic.tex, &src, &dst);
+        }
+    }
 }
 
 void Canvas::DrawText(const TextStyle& style, const Place& p, float padding) {

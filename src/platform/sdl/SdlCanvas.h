@@ -54,6 +54,8 @@ private:
     void DrawImage(const ImageWidget& img, const Place& p);
     void DrawText(const TextStyle& style, const Place& p, float padding);
     void DrawInput(const Node& n, const Place& p, double now);
+    // The tiles of a grid that fall inside the clip.
+    void DrawTiles(const TileGridWidget& grid, const Place& p);
     // A sprite path's texture (shared by the frames of one sheet) and the
     // part of it that is the picture; tex null when missing (logged once).
     struct Picture {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 const Rgba kInk = Hsv(250, 0.55f, 0.12f);
-constexpr int kBgW = 150, kBgH = 247, kBgScale = 6;  // 900 x 1482: down to the footer bar
+constexpr int kBgW = 150, kBgH = 160, kBgScale = 6;  // 900 x 960: the battle panel, above the field
 constexpr int kTile = 24, kTileScale = 4, kTileCols = 8;  // 96-pixel tiles
 
 Rgba Darker(Rgba c, float k) {
@@ -241,7 +241,7 @@ Image Background(const Theme& t, uint64_t seed) {
     }
     // Foreground tufts and stones in the corners.
     for (int i = 0; i < 26; ++i) {
-        float x = r.Chance(0.5f) ? r.Range(0, 35) : r.Range(115, 150), y = r.Range(150, kBgH - 4);
+        float x = r.Chance(0.5f) ? r.Range(0, 35) : r.Range(115, 150), y = r.Range(146, kBgH - 3);
         if (r.Chance(0.5f)) {
             Rgba g = Darker(t.groundDark, 0.9f);
             Line(img, int(x), int(y), int(x - 2), int(y - 4), g);
@@ -361,6 +361,12 @@ Image Tileset(const Theme& t, uint64_t seed) {
         const std::string name = kTiles[i].name;
         Image tile(kTile, kTile, c.ground);
         Speckle(tile, 0, 0, r, c.groundAlt, 10);
+        // Props and exit marks go on the Decoration layer over any floor
+        // (path, carpet, bridge), so they carry no ground of their own.
+        static const std::vector<std::string> kOverFloor = {
+            "tree", "tree_bottom", "bush", "rock", "stump", "exit_stairs", "exit_portal", "exit_arrow",
+            "fence", "sign", "pot", "crate", "lamp"};
+        if (std::find(kOverFloor.begin(), kOverFloor.end(), name) != kOverFloor.end()) tile = Image(kTile, kTile);
         auto water = [&](Image& im) {
             for (int y = 0; y < kTile; ++y)
                 for (int x = 0; x < kTile; ++x) im.Set(x, y, (y / 6) % 2 ? c.water : Mix(c.water, c.waterDeep, 0.3f));
@@ -541,7 +547,8 @@ Image Tileset(const Theme& t, uint64_t seed) {
 
 std::string TilesetJson(const Theme& t) {
     const int rows = (kTileCount + kTileCols - 1) / kTileCols, px = kTile * kTileScale;
-    std::string j = "{\n  \"type\": \"tileset\",\n  \"version\": \"1.10\",\n  \"tiledversion\": \"1.10.2\",\n";
+    // Tiled 1.8, the oldest Tiled the maps are edited in: a tile's class is "type".
+    std::string j = "{\n  \"type\": \"tileset\",\n  \"version\": \"1.8\",\n  \"tiledversion\": \"1.8.2\",\n";
     j += "  \"name\": \"" + std::string(t.key) + "\",\n";
     j += "  \"image\": \"" + std::string(t.key) + ".png\",\n";
     j += "  \"imagewidth\": " + std::to_string(kTileCols * px) + ",\n  \"imageheight\": " + std::to_string(rows * px) + ",\n";

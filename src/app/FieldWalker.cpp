@@ -1,0 +1,193 @@
+#include "app/FieldWalker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Session.h"
+#include "field/Hero.h"
+#include "field/MapScene.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace qv {
+
+namespace {
+
+// Actors the hero cannot walk through: a way goes around them.
+bool Blocks(const Node& n) {
+    return n.tag == "NPC" || n.tag == "ShopNPC" || n.tag == "BossObject" || n.tag == "SoubiDropItem";
+}
+
+bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
+
+Vec2 Centre(const Node& n) { return n.pos + n.size * 0.5f; }
+
+float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The hero (a circle a little under half a tile) against a one-tile actor.
+bool Touching(Vec2 hero, const Node& target) {
+    const Vec2 c = Centre(target), half = target.size * 0.5f;
+    const float dx = std::max(0.0f, std::abs(hero.x - c.x) - half.x), dy = std::max(0.0f, std::abs(hero.y - c.y) - half.y);
+    return std::hypot(dx, dy) < 0.3f;
+}
+
+// The free band of the screen between the battle panel and the footer: a
+// finger there is over the field and nothing else.
+constexpr float kBandTop = 962, kBandBottom = 1478;
+
+constexpr int kLookAhead = 2;          // straight cells aimed past the next one
+constexpr float kReached = 0.1f;       // world units: a waypoint is passed
+constexpr float kStuckSeconds = 1.5f;  // no progress this long: plan again
+constexpr int kMaxReplans = 3;
+
+}  // namespace
+
+std::vector<Node*> FieldWalker::Objects(const std::string& type) const {
+    std::vector<Node*> out;
+    Node* root = engine_.scenes().SceneRoot(engine_.scenes().ActiveScene());
+    Node* field = root ? root->ChildByName(field::kFieldNode) : nullptr;
+    if (!field) return out;
+    for (const auto& c : field->children())
+        if (c->tag == type && Live(c.get())) out.push_back(c.get());
+    return out;
+}
+
+bool FieldWalker::WalkTo(Node& target) {
+    Stop();
+    scene_ = engine_.scenes().ActiveScene();
+    target_ = &target;
+    detour_.reset();
+    replans_ = 0;
+    if (!Plan()) {
+        target_ = nullptr;
+        return false;
+    }
+    walking_ = true;
+    AppState::Current().fingerBusy = true;
+    return true;
+}
+
+bool FieldWalker::TargetAlive() const {
+    // The target is looked for among the field's objects, never dereferenced
+    // first: a picked-up object or a replaced scene frees it.
+    if (!target_ || engine_.scenes().ActiveScene() != scene_) return false;
+    Node* root = engine_.scenes().SceneRoot(scene_);
+    Node* field = root ? root->ChildByName(field::kFieldNode) : nullptr;
+    if (!field) return false;
+    for (const auto& c : field->children())
+        if (c.get() == target_) return Live(target_);
+    return false;
+}
+
+bool FieldWalker::Plan() {
+    Hero* hero = Hero::s_hero;
+    const field::TiledMap* map = field::LoadFieldMap(engine_, scene_);
+    if (!hero || !hero->touchPoint || !map || !TargetAlive()) return false;
+    field::WalkGrid grid = field::MakeWalkGrid(*map);
+    Node* root = engine_.scenes().SceneRoot(scene_);
+    if (Node* fieldNode = root ? root->ChildByName(field::kFieldNode) : nullptr)
+        for (const auto& c : fieldNode->children())
+            if (c.get() != target_ && Blocks(*c) && Live(c.get())) grid.Set(field::CellOf(*map, Centre(*c)), false);
+    const Vec2 at = hero->touchPoint->Position();
+    const field::Cell from = field::CellOf(*map, at);
+    const field::Cell to = field::CellOf(*map, Centre(*target_));
+    grid.Set(from, true);
+    if (!detour_ && Touching(at, *target_)) {
+        // The nearest open cell two steps or more from the target.
+        for (const field::Cell c : field::FloodFill(grid, from))
+            if (std::max(std::abs(c.x - to.x), std::abs(c.y - to.y)) >= 2) {
+                detour_ = c;
+                break;
+            }
+    }
+    if (!detour_) grid.Set(to, true);
+    path_ = field::FindPath(grid, from, detour_ ? *detour_ : to);
+    next_ = path_.size() > 1 ? 1 : 0;
+    sinceProgress_ = 0;
+    bestDistance_ = 1e9f;
+    return !path_.empty();
+}
+
+Vec2 FieldWalker::Goal(const field::TiledMap& map) const {
+    return detour_ ? field::CellCentre(map, *detour_) : Centre(*target_);
+}
+
+void FieldWalker::Stop() {
+    if (fingerDown_) {
+        engine_.PushTouch(Engine::TouchPhase::Up, engine_.touch().position);
+        fingerDown_ = false;
+    }
+    walking_ = false;
+    target_ = nullptr;
+    detour_.reset();
+    path_.clear();
+    AppState::Current().fingerBusy = false;
+}
+
+void FieldWalker::BeforeFrame(float dt) {
+    if (!walking_) return;
+    Hero* hero = Hero::s_hero;
+    const field::TiledMap* map = field::LoadFieldMap(engine_, scene_);
+    if (!hero || !hero->touchPoint || !map || !TargetAlive() || !TouchPoint::isHeroMoveEnable) {
+        Stop();
+        return;
+    }
+    const Vec2 at = hero->touchPoint->Position();
+    while (next_ + 1 < path_.size() && Distance(at, field::CellCentre(*map, path_[next_])) < kReached) {
+        ++next_;
+        bestDistance_ = 1e9f;  // a new waypoint: progress is measured to it
+    }
+    // Aim past the next cell while the way runs straight, so the walk does
+    // not stop at every cell.
+    size_t aim = next_;
+    while (aim + 1 < path_.size() && aim < next_ + kLookAhead) {
+        const field::Cell a = path_[aim - (aim > 0 ? 1 : 0)], b = path_[aim], c = path_[aim + 1];
+        if (aim > 0 && (c.x - b.x != b.x - a.x || c.y - b.y != b.y - a.y)) break;
+        ++aim;
+    }
+    const Vec2 goal = aim + 1 == path_.size() ? Goal(*map) : field::CellCentre(*map, path_[aim]);
+    Vec2 screen = engine_.camera().WorldToScreen(goal);
+    screen.x = std::clamp(screen.x, 2.0f, 898.0f);
+    screen.y = std::clamp(screen.y, kBandTop, kBandBottom);
+
+    // At the detour cell: now into the target.
+    if (detour_ && next_ + 1 >= path_.size() && Distance(at, Goal(*map)) < kReached) {
+        detour_.reset();
+        if (!Plan()) Stop();
+        return;
+    }
+    // Arrived: at the target (a solid one stops the hero at its side).
+    const float left = Distance(at, Centre(*target_));
+    if (!detour_ && next_ + 1 >= path_.size() && left < 0.62f && sinceProgress_ > 0.3f) {
+        Stop();
+        return;
+    }
+    const float toWaypoint = Distance(at, next_ + 1 >= path_.size() ? Goal(*map) : field::CellCentre(*map, path_[next_]));
+    if (toWaypoint < bestDistance_ - 0.01f) {
+        bestDistance_ = toWaypoint;
+        sinceProgress_ = 0;
+    } else if ((sinceProgress_ += dt) > kStuckSeconds) {
+        if (fingerDown_) {
+            engine_.PushTouch(Engine::TouchPhase::Up, screen);
+            fingerDown_ = false;
+        }
+        if (++replans_ > kMaxReplans || !Plan()) {
+            Log::Info("scripted walk in {} gave up short of {}", scene_, target_->Path());
+            Stop();
+        }
+        return;
+    }
+    if (!fingerDown_) {
+        // A finger that comes down on an interface (an open menu) would press it.
+        if (engine_.HitTest(screen)) {
+            Stop();
+            return;
+        }
+        engine_.PushTouch(Engine::TouchPhase::Down, screen);
+        fingerDown_ = true;
+    } else {
+        engine_.PushTouch(Engine::TouchPhase::Move, screen);
+    }
+}
+
+}  // namespace qv
