@@ -66,7 +66,7 @@ ENDLESS = 14
 # starts 1.5 times harder than the last one ended but pays twice as much.
 HPUP, GOLDUP = 0.205, 0.178
 H0, G0, JUMP, GJUMP = 25.0, 6.0, 1.5, 2.0
-BOSSRATE = [3,3,3,3, 3.5,3.5,3.5,3.5,3.5,3.5, 4,4,4,4, 4, 4.5,4.5,4.5]
+BOSSRATE = [3,3,2.6,2.6, 3.5,3.5,3.5,3.5,3.5,3.5, 4,4,4,4, 4, 4.5,4.5,4.5]
 # stage-boss fragment: ability, amount per fragment
 MAPFRAG = [(5,0.05),(7,0.05),(6,0.05),(8,0.1),(0,0.1),(1,0.1),(2,0.1),(3,0.1),(4,0.1),(15,0.1),
            (12,0.005),(9,0.02),(10,0.05),(24,0.05),(5,0.1),(7,0.1),(23,0.05),(6,0.1)]

@@ -18,6 +18,7 @@
 #include "model/SaveData.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
 #include "ui/BossPanels.h"
 #include "ui/DialogPanel.h"
 #include "ui/FooterMenus.h"
@@ -255,6 +256,7 @@ bool Autobuy::AreaBoss() {
     const std::string scene = fmt::format("Map{}", next);
     if (!cc->enemyMasterTable.Find(next) || !engine().scenes().Has(scene)) return false;
     if (SwitchFriends(-1)) return true;
+    if (Explore()) return true;  // what the fallen boss guarded first
     for (Node* n : walker_.Objects("MoveFloor"))
         if (const MoveFloor* m = n->GetComponent<MoveFloor>(); m && m->nextFloorName == scene) return Walk(*n);
     return false;
@@ -266,8 +268,10 @@ bool Autobuy::Walk(Node& target) {
         Press(kMenus + "/TopBar/CloseButton");
         return true;
     }
-    if (unreachable_.count(target.Path()) || !walker_.WalkTo(target)) {
-        unreachable_.insert(target.Path());
+    const double now = engine().time().time;
+    if (auto it = unreachable_.find(&target); it != unreachable_.end() && now < it->second) return false;
+    if (!walker_.WalkTo(target)) {
+        unreachable_[&target] = now + kRetryWalk;  // a boss may stand in the way until it falls
         return false;
     }
     return true;
@@ -278,10 +282,10 @@ bool Autobuy::Explore() {
     // while waiting for gold.
     for (Node* n : walker_.Objects("SoubiDropItem")) {
         const SoubiDropItem* chest = n->GetComponent<SoubiDropItem>();
-        if (chest && !chest->isGotDropItem && !unreachable_.count(n->Path())) return Walk(*n);
+        if (chest && !chest->isGotDropItem && Walk(*n)) return true;
     }
     for (Node* n : walker_.Objects("AvatarDropItem"))
-        if (!unreachable_.count(n->Path())) return Walk(*n);
+        if (Walk(*n)) return true;
     return false;
 }
 

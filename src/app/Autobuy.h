@@ -6,10 +6,12 @@
 // or a skill (ten-level steps), uses ready skills, wears the best items,
 // draws and levels treasures, enhances its strongest friend with crystals,
 // retries a lost stage boss once it is half again as strong, and reincarnates
-// as soon as it may the first time and, later, once a run has stalled. Until the field map exists it also stands in for the
-// walk across it: on a cleared map it opens the area boss of that map (boss
-// row = map number) with its friends of healing attributes switched off, and
-// after beating it walks on to the next map (the endless map is skipped).
+// as soon as it may the first time and, later, once a run has stalled. On
+// the field it walks the hero with a finger (FieldWalker): to the closed
+// chests and the avatar pickups when nothing is to be bought, on a cleared
+// map into the nearest standing area boss (with its friends of healing
+// attributes switched off), and once none stands, through the exit to the
+// next map of the road (the endless map is skipped).
 //
 // Installing: GameConfig::autobuy is the switch (main.cpp binds it to
 // --autobuy); a game that has it attaches the player to its persistent root
@@ -18,7 +20,7 @@
 // seconds, and the longest wait for progress) go to the standard error as one
 // JSON line when the game quits.
 #include <array>
-#include <set>
+#include <map>
 #include <string>
 
 #include "model/DamageSet.h"
@@ -103,7 +105,9 @@ private:
     PathCache paths_;
     FieldWalker walker_;
     std::string walkScene_;
-    std::set<std::string> unreachable_;  // objects of this scene that no way reaches
+    // Objects of this scene that no way reached, and when to try again.
+    std::map<const Node*, double> unreachable_;
+    static constexpr double kRetryWalk = 30;
 };
 
 }  // namespace qv

@@ -49,7 +49,7 @@ TileGridWidget GridOf(const TiledMap& map, const TileLayer& layer) {
 Node& LayerNode(Node& parent, const TiledMap& map, const TileLayer& layer, Vec2 size) {
     Node& n = parent.AddChild(layer.name);
     n.size = size;
-    n.tiles = GridOf(map, layer);
+    if (map.tileset.found) n.tiles = GridOf(map, layer);
     n.active = layer.visible;
     return n;
 }

@@ -204,7 +204,7 @@ bool ReadTileLayer(const Json& l, const TiledMap& map, TileLayer& out, Problems&
             return false;
         }
         std::uint32_t gid = static_cast<std::uint32_t>(g.get<std::uint64_t>()) & kGidMask;
-        if (gid != 0 && (gid < first || gid >= last)) {
+        if (gid != 0 && map.tileset.found && (gid < first || gid >= last)) {
             ++outside;
             gid = 0;
         }
@@ -391,15 +391,20 @@ std::optional<TiledMap> ParseTiledMap(const std::string& sceneName, const std::s
         map.tileset.name = ThemeOf(source);
         const std::optional<std::string> text = loadTileset ? loadTileset(map.tileset.name) : std::nullopt;
         if (!text) {
-            problems.Add("tileset " + map.tileset.name + " not found");
-            return std::nullopt;
+            // Missing art must not cost the player the map (its battle set-up
+            // and exits come with it): it loads undrawn.
+            problems.Add("tileset " + map.tileset.name + " not found: the map is not drawn");
+            map.tileset.found = false;
+            map.tileset.tileWidth = map.tileWidth;
+            map.tileset.tileHeight = map.tileHeight;
+        } else {
+            const Json ts = Json::parse(*text, nullptr, false);
+            if (ts.is_discarded() || !ts.is_object()) {
+                problems.Add("tileset " + map.tileset.name + " is not JSON");
+                return std::nullopt;
+            }
+            if (!ReadTileset(ts, map.tileset, problems)) return std::nullopt;
         }
-        const Json ts = Json::parse(*text, nullptr, false);
-        if (ts.is_discarded() || !ts.is_object()) {
-            problems.Add("tileset " + map.tileset.name + " is not JSON");
-            return std::nullopt;
-        }
-        if (!ReadTileset(ts, map.tileset, problems)) return std::nullopt;
     } else {
         // A tileset kept inside the map.
         map.tileset.name = StringField(ref, "name");

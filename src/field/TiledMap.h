@@ -51,6 +51,10 @@ struct Tileset {
     int columns = 0, tileCount = 0, tileWidth = 0, tileHeight = 0;
     std::vector<bool> solid;            // per local tile id
     std::vector<std::string> tileNames; // per local tile id ("" when unnamed)
+    // False when the tileset file was not found: the map still loads (its
+    // objects, exits and the Collision layer work), but draws no tiles and
+    // no tile blocks by its own property.
+    bool found = true;
 };
 
 struct MapObject {

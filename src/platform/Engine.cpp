@@ -210,7 +210,8 @@ void Engine::ProcessInput() {
 
 void Engine::UpdateComponents(float dt) {
     // Components added during the loop first update next frame. Those that
-    // updated are remembered for the physics steps, so activity is tested once.
+    // updated and have a physics step are remembered for the steps, so
+    // activity is tested once.
     active_.clear();
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -222,7 +223,7 @@ void Engine::UpdateComponents(float dt) {
             if (!components_[i]) continue;
         }
         c->Update(dt);
-        active_.push_back(c);
+        if (!c->noFixedUpdate_) active_.push_back(c);
     }
 }
 
@@ -237,7 +238,8 @@ void Engine::FixedSteps(float dt) {
         // A component destroyed or hidden during this frame is still allocated
         // (the sweep comes later); it just sits this step out.
         for (Component* c : active_)
-            if (!c->dead_ && !c->node().IsDestroyed() && c->node().active) c->FixedUpdate(clock_.fixedDeltaTime);
+            if (!c->noFixedUpdate_ && !c->dead_ && !c->node().IsDestroyed() && c->node().active)
+                c->FixedUpdate(clock_.fixedDeltaTime);
     }
     if (steps == 5) fixedAccumulator_ = 0;
 }

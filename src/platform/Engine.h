@@ -172,7 +172,7 @@ private:
     mutable std::vector<Node*> hitList_;  // the hit tests' draw list; no hit test runs inside another
     Node* focusedInput_ = nullptr;
     std::vector<Component*> components_;
-    std::vector<Component*> active_;  // updated this frame, in update order
+    std::vector<Component*> active_;  // updated this frame and taking physics steps, in update order
     bool componentsDirty_ = false;
     std::uint64_t shapeVersion_ = 0;
     double fixedAccumulator_ = 0;

@@ -87,7 +87,9 @@ public:
 
     virtual void Start() {}
     virtual void Update(float /*dt*/) {}
-    virtual void FixedUpdate(float /*dt*/) {}
+    // The base does nothing and marks the component so that the engine stops
+    // calling it: most components have no physics step, and there are 50 a second.
+    virtual void FixedUpdate(float /*dt*/) { noFixedUpdate_ = true; }
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -106,6 +108,7 @@ private:
     Node* node_ = nullptr;
     bool started_ = false;
     bool dead_ = false;
+    bool noFixedUpdate_ = false;
 };
 
 class Node {

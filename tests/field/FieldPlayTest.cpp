@@ -214,25 +214,26 @@ TEST(FieldActors, ChestOpensOnceRaisesOneLevelAndStaysOpen) {
 // whose flag is set, is not on the map.
 TEST(FieldActors, AvatarPickupGivesOnceAndIsAbsentWhenSpentOrComplete) {
     FieldPlay g("avatar");
-    ASSERT_EQ(g.CountOf("Map0", "AvatarDropItem"), 2);
-    const field::MapObject& pickup = g.Object("Map0", "AvatarDropItem");
+    g.Reload("Map4");  // the first map with two pickups
+    ASSERT_EQ(g.CountOf("Map4", "AvatarDropItem"), 2);
+    const field::MapObject& pickup = g.Object("Map4", "AvatarDropItem");
     const int flag = pickup.properties.Int("dropItemNumber");
     const int amount = g.save().getAvatarAmount;
-    ASSERT_TRUE(g.WalkInto("Map0", pickup, [&] { return g.save().dropAvatorItemList[flag] == 1; }));
+    ASSERT_TRUE(g.WalkInto("Map4", pickup, [&] { return g.save().dropAvatorItemList[flag] == 1; }));
     EXPECT_EQ(g.save().getAvatarAmount, amount + 1);
     int owned = 0;
     for (int v : g.save().heroAvatarGetBoolIntList) owned += v;
     EXPECT_EQ(owned, amount + 1);
     EXPECT_NE(FindNamed(*g.engine().Find("BattleCanvas"), "AvatarGetPrefab"), nullptr);
     g.Frames(1);
-    EXPECT_EQ(g.NodeOf("Map0", pickup), nullptr);
+    EXPECT_EQ(g.NodeOf("Map4", pickup), nullptr);
 
-    g.Reload("Map0");
-    EXPECT_EQ(g.CountOf("Map0", "AvatarDropItem"), 1) << "the taken pickup came back";
+    g.Reload("Map4");
+    EXPECT_EQ(g.CountOf("Map4", "AvatarDropItem"), 1) << "the taken pickup came back";
     for (int n = 0; n <= 9; ++n) g.save().heroAvatarGetBoolIntList[n] = 1;  // group 0 complete
     g.save().dropAvatorItemList[flag] = 0;
-    g.Reload("Map0");
-    EXPECT_EQ(g.CountOf("Map0", "AvatarDropItem"), 0);
+    g.Reload("Map4");
+    EXPECT_EQ(g.CountOf("Map4", "AvatarDropItem"), 0);
 }
 
 // A person whose sheet name is empty takes the sheet "NPC/0", and turns to

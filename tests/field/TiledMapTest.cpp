@@ -126,7 +126,6 @@ TEST(TiledMapTest, UnusableMapsGiveNothingAndSayWhy) {
         {"a JSON list", [] { return std::string("[1,2]"); }, "JSON"},
         {"no size", edited([](Json& j) { j.erase("width"); }), "width"},
         {"an infinite map", edited([](Json& j) { j["infinite"] = true; }), "infinite"},
-        {"tileset not found", edited([](Json& j) { j["tilesets"][0]["source"] = "gone.tsj"; }), "gone"},
         {"no tilesets", edited([](Json& j) { j["tilesets"] = Json::array(); }), "tileset"},
         {"a layer too short", edited([](Json& j) { j["layers"][0]["data"].erase(0); }), "Ground"},
         {"a layer of another width",
@@ -148,6 +147,19 @@ TEST(TiledMapTest, UnusableMapsGiveNothingAndSayWhy) {
         EXPECT_FALSE(ParseTiledMap("Map3", c.text(), FixtureTilesetLoader, &warnings)) << c.what;
         EXPECT_TRUE(Mentions(warnings, c.reason)) << c.what << ": " << (warnings.empty() ? "no reason" : warnings[0]);
     }
+}
+
+// A build without its generated art still has its maps: their objects and
+// exits work and nothing is drawn, rather than a field scene with no set-up.
+TEST(TiledMapTest, AMissingTilesetLeavesTheMapUndrawnButUsable) {
+    Json j = FixtureMapJson();
+    j["tilesets"][0]["source"] = "gone.tsj";
+    std::vector<std::string> warnings;
+    const auto map = ParseTiledMap("Map3", j.dump(), FixtureTilesetLoader, &warnings);
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(Mentions(warnings, "gone"));
+    EXPECT_FALSE(map->tileset.found);
+    EXPECT_EQ(map->objects.size(), FixtureMapJson()["layers"][4]["objects"].size());
 }
 
 TEST(TiledMapTest, WarnsAboutUnknownTypesAndMissingPropertiesButKeepsTheMap) {

@@ -1,9 +1,12 @@
 // The scripted player through the menus, and the menus' scroll lists.
 #include <algorithm>
+#include <cmath>
 
 #include "MenuFixture.h"
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
+#include "app/Session.h"
+#include "field/Hero.h"
 
 namespace qv::test {
 namespace {
@@ -24,6 +27,35 @@ TEST(Autobuy, PlaysTheFirstMinutesThroughTheMenus) {
     EXPECT_GT(sd.bossGekihaCount, 0) << "the first stage boss should fall within two minutes";
     for (int i : {0, 1, 6}) EXPECT_EQ(sd.tutorialBoolIntList[static_cast<size_t>(i)], 1) << "tutorial " << i;
     EXPECT_EQ(g.engine().Find("BattleCanvas/TutorialPrefab"), nullptr) << "a tutorial was left open";
+}
+
+// On a cleared map the scripted player reaches the area boss on foot: the
+// dialog opens because the hero walked into the boss, with the finger held on
+// the field (no scripted tap meanwhile), not because a dialog was called.
+TEST(Autobuy, WalksTheHeroIntoTheAreaBossOfAClearedMap) {
+    MenuGame g("autobuy-walk", [](GameConfig& c) { c.autobuy = true; });
+    g.Enter();
+    g.save().stageNumberList[0] = g.cc().enemyMasterTable.Find(0)->MaxStage;
+    Autoplay taps(g.engine(), {false, 8.0});
+    bool steered = false, tappedWhileSteering = false;
+    ASSERT_TRUE(g.StepUntil(
+        [&] {
+            const long before = taps.Taps();
+            taps.BeforeFrame(kDt);
+            if (AppState::Current().fingerBusy) {
+                steered = true;
+                tappedWhileSteering |= taps.Taps() != before;
+            }
+            return g.Active("BattleCanvas/DialogPanel/BossPanel");
+        },
+        60))
+        << "the boss dialog never opened";
+    EXPECT_TRUE(steered) << "the dialog opened without a walk";
+    EXPECT_FALSE(tappedWhileSteering);
+    const Node* boss = g.engine().Find("Field/BossObject");
+    ASSERT_NE(boss, nullptr);
+    const Vec2 c = boss->pos + boss->size * 0.5f, h = Hero::s_hero->touchPoint->Position();
+    EXPECT_LT(std::hypot(h.x - c.x, h.y - c.y), 0.75f) << "the hero is not at the boss";
 }
 
 TEST(ScrollList, DragScrollsSnapsAndPressesNothing) {

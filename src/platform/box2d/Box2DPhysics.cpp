@@ -13,7 +13,13 @@ namespace {
 
 class Box2DPhysics final : public IPhysics2D, private b2ContactListener {
 public:
-    Box2DPhysics() : world_(b2Vec2(0, 0)) { world_.SetContactListener(this); }
+    Box2DPhysics() : world_(b2Vec2(0, 0)) {
+        world_.SetContactListener(this);
+        // Nothing on a field moves far in one step (the hero 0.03 units, a
+        // wall is at least a tile of 0.48): the sweep against tunnelling
+        // would cost a third of a step for nothing.
+        world_.SetContinuousPhysics(false);
+    }
 
     BodyId Create(const BodyDef& def) override {
         b2BodyDef bd;
