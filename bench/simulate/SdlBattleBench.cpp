@@ -1,7 +1,9 @@
 // The battle screen at its busiest in the window (under Xvfb or any X
 // display): 30 friends hitting, 10 taps per second, skills used whenever ready,
-// every floating number drawn. Times one whole frame (logic and drawing) over
-// a minute of play. SDL_RENDER_DRIVER=software picks the software renderer.
+// every floating number drawn, the field map under it. Times one whole frame
+// (logic and drawing) over a minute of play: with the hero walking on the
+// field (arg 0), or with the friends menu open over it (arg 1).
+// SDL_RENDER_DRIVER=software picks the software renderer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,6 +62,11 @@ void BM_SdlBusyBattle(benchmark::State& state) {
             state.SkipWithError("the battle never started");
             return;
         }
+        if (state.range(0) == 0) {
+            battle.WalkHero();
+        } else {
+            battle.game().engine().Press("BattleCanvas/Footer/FooterBar/Tabs/Tab1/Button");
+        }
         for (int i = 0; i < 48 * 2; ++i) battle.Frame();  // sprites and glyphs load once
         for (int i = 0; i < kFrames; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -76,7 +83,7 @@ void BM_SdlBusyBattle(benchmark::State& state) {
     state.counters["frame_max_ms"] = sorted.back() / 1000;
     state.SetLabel(sdl->Stats().rendererName);
 }
-BENCHMARK(BM_SdlBusyBattle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlBusyBattle)->ArgName("menu")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv::bench

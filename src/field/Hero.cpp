@@ -122,11 +122,18 @@ void TouchPoint::Update(float dt) {
 }
 
 void TouchPoint::FixedUpdate(float dt) {
+    const Vec2 here = Position();
+    // Standing on its destination, not moved since the last step, under a
+    // camera that has arrived: nothing to do (the hero mostly stands).
+    if (here == restingAt_ && vec == here && (!mainCamera || mainCamera->position == cameraPoint)) return;
+    restingAt_ = here;
     if (mainCamera) {
         UpdateCameraPoint();
-        mainCamera->position = field::EaseCamera(mainCamera->position, cameraPoint, dt);
+        Vec2 eased = field::EaseCamera(mainCamera->position, cameraPoint, dt);
+        const Vec2 left = cameraPoint - eased;
+        if (left.x * left.x + left.y * left.y < 1e-8f) eased = cameraPoint;  // arrived: a pixel is 0.005
+        mainCamera->position = eased;
     }
-    const Vec2 here = Position();
     if (body && dt > 0) {
         // A velocity that covers the step in one physics step: walls stop it.
         const Vec2 next = field::StepToward(here, vec, speed / 100.0f);

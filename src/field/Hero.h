@@ -69,6 +69,7 @@ private:
     void ShowSprite();
     RoutineHandle stop_;
     bool steering_ = false;  // the current touch began over the field
+    Vec2 restingAt_{-1e9f, -1e9f};  // where the last physics step found the hero
     float changerTime_ = 0;
 };
 

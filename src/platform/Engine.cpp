@@ -216,7 +216,8 @@ void Engine::UpdateComponents(float dt) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (!c || c->dead_ || !c->node().ActiveInHierarchy()) continue;
+        if (!c || c->dead_ || (c->started_ && c->noUpdate_ && c->noFixedUpdate_)) continue;
+        if (!c->node().ActiveInHierarchy()) continue;
         if (!c->started_) {
             c->started_ = true;
             c->Start();

@@ -86,7 +86,10 @@ public:
     Engine& engine() const;
 
     virtual void Start() {}
-    virtual void Update(float /*dt*/) {}
+    // The base does nothing and marks the component: a started component
+    // with neither an update nor a physics step of its own is passed over
+    // without even asking whether its node is active (most are).
+    virtual void Update(float /*dt*/) { noUpdate_ = true; }
     // The base does nothing and marks the component so that the engine stops
     // calling it: most components have no physics step, and there are 50 a second.
     virtual void FixedUpdate(float /*dt*/) { noFixedUpdate_ = true; }
@@ -108,6 +111,7 @@ private:
     Node* node_ = nullptr;
     bool started_ = false;
     bool dead_ = false;
+    bool noUpdate_ = false;
     bool noFixedUpdate_ = false;
 };
 
