@@ -136,14 +136,11 @@ void BuildMapScene(Engine& engine, Node& root, const TiledMap& map, const ActorR
 
     IPhysics2D& physics = engine.physics();
     auto& walls = field.AddComponent<FieldWalls>();
-    auto wall = [&](Vec2 centre, Vec2 half) {
-        BodyDef def;
-        def.type = BodyDef::Type::Static;
-        def.position = centre;
-        def.halfSize = half;
-        def.tag = kWallTag;
-        walls.bodies.push_back(physics.Create(def));
-    };
+    // Every wall is a box of one static body.
+    BodyDef def;
+    def.type = BodyDef::Type::Static;
+    def.tag = kWallTag;
+    auto wall = [&](Vec2 centre, Vec2 half) { def.boxes.push_back({centre, half}); };
     const float cw = static_cast<float>(map.tileWidth) / kMapPixelsPerUnit;
     const float ch = static_cast<float>(map.tileHeight) / kMapPixelsPerUnit;
     for (const CellRect& r : MergeBlockedCells(map)) {
@@ -159,6 +156,7 @@ void BuildMapScene(Engine& engine, Node& root, const TiledMap& map, const ActorR
     wall({size.x + e, size.y * 0.5f}, {e, size.y * 0.5f + kEdgeWall});
     wall({size.x * 0.5f, -e}, {size.x * 0.5f + kEdgeWall, e});
     wall({size.x * 0.5f, size.y + e}, {size.x * 0.5f + kEdgeWall, e});
+    walls.bodies.push_back(physics.Create(def));
 
     for (const MapObject& o : map.objects) {
         Node& n = field.AddChild(o.name.empty() ? o.type : o.name);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -14,12 +15,19 @@ using BodyId = int;
 
 struct BodyDef {
     enum class Type { Static, Kinematic, Dynamic };
+    struct Box {
+        Vec2 centre;    // from the body's position
+        Vec2 halfSize;
+    };
     Type type = Type::Static;
     Vec2 position{};
     Vec2 halfSize{0.5f, 0.5f};  // box
     float radius = 0;           // > 0 makes a circle instead of a box
     bool sensor = false;        // a trigger: reports entry, never pushes
     std::string tag;
+    // When not empty, the body is these boxes instead (a map's walls: one
+    // body of many boxes costs the world a body, not one per wall).
+    std::vector<Box> boxes;
 };
 
 class IPhysics2D {

@@ -113,13 +113,15 @@ TEST_F(BuildMapSceneTest, BlockedCellsBecomeWallBodiesThatGoWithTheScene) {
     Build();
     // Rock and Collision merge into one run on row 0, the rock below it into
     // another; the trees are a column; four more hold the map's edges.
+    // All of them boxes of one static body: the world pays one body for them.
     std::vector<BodyDef> walls = fx.physics.LiveWithTag(kWallTag);
-    ASSERT_EQ(walls.size(), 3u + 4u);
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0].type, BodyDef::Type::Static);
+    ASSERT_EQ(walls[0].boxes.size(), 3u + 4u);
     std::set<std::pair<int, int>> centres;  // in hundredths of a unit
-    for (const BodyDef& w : walls) {
-        EXPECT_EQ(w.type, BodyDef::Type::Static);
-        centres.insert({static_cast<int>(std::lround(w.position.x * 100)), static_cast<int>(std::lround(w.position.y * 100))});
-    }
+    for (const BodyDef::Box& w : walls[0].boxes)
+        centres.insert({static_cast<int>(std::lround((walls[0].position.x + w.centre.x) * 100)),
+                        static_cast<int>(std::lround((walls[0].position.y + w.centre.y) * 100))});
     // {0,0,3,1}: x 0..1.44, y 1.44..1.92; {0,1,2,1}; {4,2,1,2}: x 1.92..2.4, y 0..0.96.
     EXPECT_TRUE(centres.count({72, 168}));
     EXPECT_TRUE(centres.count({48, 120}));

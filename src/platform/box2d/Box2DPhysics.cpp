@@ -34,17 +34,25 @@ public:
         b2PolygonShape box;
         b2CircleShape circle;
         b2FixtureDef fd;
-        if (def.radius > 0) {
-            circle.m_radius = def.radius;
-            fd.shape = &circle;
-        } else {
-            box.SetAsBox(def.halfSize.x, def.halfSize.y);
-            fd.shape = &box;
-        }
         fd.isSensor = def.sensor;
         fd.density = 1;
         fd.friction = 0;
-        body->CreateFixture(&fd);
+        if (!def.boxes.empty()) {
+            fd.shape = &box;
+            for (const BodyDef::Box& b : def.boxes) {
+                box.SetAsBox(b.halfSize.x, b.halfSize.y, b2Vec2(b.centre.x, b.centre.y), 0);
+                body->CreateFixture(&fd);
+            }
+        } else {
+            if (def.radius > 0) {
+                circle.m_radius = def.radius;
+                fd.shape = &circle;
+            } else {
+                box.SetAsBox(def.halfSize.x, def.halfSize.y);
+                fd.shape = &box;
+            }
+            body->CreateFixture(&fd);
+        }
         bodies_[id] = {body, def.tag, {}};
         if (bd.type != b2_staticBody) moving_.push_back(body);
         changed_ = true;
