@@ -73,10 +73,8 @@ public:
     }
 
     void SetVelocity(BodyId id, Vec2 v) override {
-        if (auto* b = Find(id)) {
-            b->body->SetLinearVelocity(b2Vec2(v.x, v.y));
-            if (v.x != 0 || v.y != 0) changed_ = true;
-        }
+        // A body set moving is found by AnyMoving at the next step.
+        if (auto* b = Find(id)) b->body->SetLinearVelocity(b2Vec2(v.x, v.y));
     }
     void SetPosition(BodyId id, Vec2 p) override {
         if (auto* b = Find(id)) {
@@ -96,8 +94,8 @@ public:
 
     void Step(float dt) override {
         if (bodies_.empty()) return;  // scenes without a field world pay nothing
-        // A world where nothing was put, made, removed or set moving since the
-        // last step, and where no body still moves, has no contact to begin:
+        // A world where nothing was put, made or removed since the last step,
+        // and where no body moves, has no contact to begin:
         // the step is skipped (the hero stands still most of the time).
         if (!changed_ && !AnyMoving()) return;
         changed_ = false;
