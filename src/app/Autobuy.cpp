@@ -132,8 +132,11 @@ bool Autobuy::Title() {
 }
 
 bool Autobuy::Popups() {
-    for (const char* popup : {"TutorialPrefab", "SoubiGetPrefab", "BossStatusPrefab"}) {
-        const std::string bg = kCanvas + "/" + popup + "/Background";
+    // Asked four times a game second: the paths are spelled once.
+    static const std::string kPopupBackgrounds[] = {kCanvas + "/TutorialPrefab/Background",
+                                                    kCanvas + "/SoubiGetPrefab/Background",
+                                                    kCanvas + "/BossStatusPrefab/Background"};
+    for (const std::string& bg : kPopupBackgrounds) {
         if (!IsActive(bg)) continue;
         if (IsPressable(bg)) Press(bg);
         return true;  // wait until it may be closed
@@ -179,14 +182,14 @@ bool Autobuy::Dialogs() {
 }
 
 bool Autobuy::Header() {
-    for (const char* button : {"GoldGetButton", "SoubiStok"}) {
-        const std::string path = kHeaderPath + "/" + button;
+    static const std::string kCollect[] = {kHeaderPath + "/GoldGetButton", kHeaderPath + "/SoubiStok"};
+    for (const std::string& path : kCollect) {
         if (IsPressable(path)) {
             Press(path);
             return true;
         }
     }
-    const std::string retry = kHeaderPath + "/BossBattleButton";
+    static const std::string retry = kHeaderPath + "/BossBattleButton";
     if (!IsPressable(retry)) {
         stageBossLoss_ = kNoLoss;
         return false;

@@ -17,8 +17,10 @@ void Autoplay::BeforeFrame(float dt) {
     if (options_.autostart && !started_) started_ = engine_.Press(kStartButton);
     if (options_.tapsPerSecond <= 0) return;
     tapCredit_ += options_.tapsPerSecond * dt;
-    Node* area = paths_.Find(engine_, kTapArea);
-    Node* opponent = paths_.Find(engine_, kOpponent);
+    if (tapCredit_ < 1.0) return;  // most frames carry no tap: nothing to look up
+    static const std::string tapArea = kTapArea, opponentSpot = kOpponent;
+    Node* area = paths_.Find(engine_, tapArea);
+    Node* opponent = paths_.Find(engine_, opponentSpot);
     while (tapCredit_ >= 1.0) {
         tapCredit_ -= 1.0;
         if (!area || !area->ActiveInHierarchy()) continue;
