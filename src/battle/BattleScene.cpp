@@ -14,6 +14,7 @@
 #include "battle/Popups.h"
 #include "battle/Pools.h"
 #include "battle/SkillMaster.h"
+#include "battle/TaisenPanel.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -34,18 +35,6 @@ constexpr int kZokuseiIcons = 6, kRareFrames = 4;
 
 using battle::Bind;
 using battle::Need;
-
-template <class P> P* AddPool(Node& panel, const char* path, const char* templatePath, const PoolConfig& cfg) {
-    Node* n = Need(panel, path);
-    if (!n) return nullptr;
-    auto& p = n->AddComponent<P>();
-    if constexpr (std::is_same_v<P, EffectPool>) p.effectObject = templatePath;
-    else p.textPrefab = templatePath;
-    p.maxCount = cfg.maxCount;
-    p.prepareCount = cfg.prepareCount;
-    p.SetInterval(cfg.interval);
-    return &p;
-}
 
 void BindHeader(Header& h, Node& n) {
     h.bossBattleButton = Need(n, "BossBattleButton");
@@ -76,13 +65,12 @@ void BindMainPanel(MainPanel& mp, Node& n) {
     mp.deathGold = Need(n, "DeathGold");
     mp.friendBG = Need(n, "FriendBG");
     mp.timeUpText = Need(n, "TimeUp");
-    mp.damageTextPool = AddPool<DamageTextPool>(n, "DamageTextPool", "Effect/DamageText", kDamageTextPool);
-    mp.criticalDamageTextPool =
-        AddPool<DamageTextPool>(n, "CriticalDamageTextPool", "Effect/CriticalDamageText", kCriticalTextPool);
-    mp.friendDamageTextPool =
-        AddPool<DamageTextPool>(n, "FriendDamageTextPool", "Effect/FriendDamageText", kFriendTextPool);
-    mp.goldTextPool = AddPool<DamageTextPool>(n, "GoldTextPool", "Effect/GoldText", kGoldTextPool);
-    mp.tapEffectPool = AddPool<EffectPool>(n, "TapEffectPool", "Effect/TapEffect", kTapEffectPool);
+    const BattlePools pools = AddBattlePools([&n](std::string_view path) { return Need(n, path); });
+    mp.damageTextPool = pools.damageText;
+    mp.criticalDamageTextPool = pools.criticalDamageText;
+    mp.friendDamageTextPool = pools.friendDamageText;
+    mp.goldTextPool = pools.goldText;
+    mp.tapEffectPool = pools.tapEffect;
 }
 
 void BindSkillEffects(SkillMaster& sm, Node& panel) {
@@ -193,6 +181,8 @@ void BuildBattleScene(Node& root, const CanvasExtension& extend) {
         tp.stageNameText = Need(*coverNode, "StageNameText");
         cc.tranditionPanel = &tp;
     }
+    if ((cc.taisenPanel = TaisenPanel::Build(*canvas)))  // over the battle panel and header, under the rest
+        cc.taisenPanel->node().SetSiblingIndex(headerNode->SiblingIndex() + 1);
     LoadSceneSprites(cc);
 
     Bind(*panelNode, "TapArea", [&mp] { mp.TapDamage(); });
@@ -209,6 +199,10 @@ void BuildBattleScene(Node& root, const CanvasExtension& extend) {
     if (const Json* desc = e.resources().Template(kCanvasLayout)) LocalizeLayout(*desc, *canvas);
     if (mp.friendBG) BuildFriendStrip(*mp.friendBG, cc.friendMasterTable.Size());
     mp.Awake();
+    if (TaisenPanel* tp = cc.taisenPanel) {
+        if (tp->friendBG) BuildFriendStrip(*tp->friendBG, cc.friendMasterTable.Size());
+        tp->Awake();
+    }
     header.Awake();
 }
 

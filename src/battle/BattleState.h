@@ -27,6 +27,9 @@ struct BattleState : SessionSlice<BattleState> {
     bool isBossBattle = false;
     bool isAreaBossBattle = false;
     int isRareEnemyBoolInt = 0;  // 0 ordinary, 1 rare, 2 super rare, 3 ultra rare
+    // A PvP fight runs, from its start until its result card closes
+    // (TaisenPanel::isTaisenNow): the normal battle's clocks stand still.
+    bool isTaisenNow = false;
 
     // Start of the current background stay, then its length (SkillMaster).
     float backGroundTime = 0;

@@ -24,6 +24,7 @@ class Characters;
 class SkillMaster;
 class Header;
 class TranditionPanel;
+class TaisenPanel;
 
 class CommonCanvas : public Component {
 public:
@@ -37,7 +38,10 @@ public:
     // Set by the composition root; while unset every answer is false.
     const BattleQueries* queries = nullptr;
     bool ServerDataGot() const { return queries && queries->ServerDataGot(); }
-    bool PvpFightRunning() const { return queries && queries->PvpFightRunning(); }
+    // The battle's own PvP panel answers first; the wiring may know of others.
+    bool PvpFightRunning() const {
+        return BattleState::Current().isTaisenNow || (queries && queries->PvpFightRunning());
+    }
 
     // Components of the interface, bound by the scene builder.
     MainPanel* mainPanel = nullptr;
@@ -45,6 +49,7 @@ public:
     SkillMaster* skillMaster = nullptr;
     Header* header = nullptr;
     TranditionPanel* tranditionPanel = nullptr;
+    TaisenPanel* taisenPanel = nullptr;  // the PvP fight, hidden outside one
     Node* commonLoadCanvas = nullptr;  // loading cover, destroyed once the first map is loaded
     Node* eventObject = nullptr;       // the input-event object, kept alive with the root
     Node* footerRoot = nullptr;        // where the footer bar goes

@@ -75,4 +75,14 @@ Routine FriendImage::DamageObjectFalse() {
     battle::Show(damageTextObject, false);
 }
 
+void BindFriendPortraits(Node* strip, std::vector<std::unique_ptr<FriendImage>>& owned, std::vector<FriendImage*>& list) {
+    list.clear();
+    owned.clear();
+    if (!strip) return;
+    for (const auto& c : strip->children()) {
+        owned.push_back(std::make_unique<FriendImage>(*c));
+        list.push_back(owned.back().get());
+    }
+}
+
 }  // namespace qv

@@ -4,6 +4,8 @@
 // shows that hit's number for a moment. A plain object over its portrait node,
 // owned by the battle panel (thirty components that never update would cost
 // the frame loop for nothing); its routines are keyed to it and stopped with it.
+#include <memory>
+#include <vector>
 #include <string_view>
 
 #include "model/DamageSet.h"
@@ -49,5 +51,9 @@ private:
     Routine DamageObjectFalse();
     Node* node_;
 };
+
+// One FriendImage per child of the friend strip, owned by `owned` and listed
+// in `list` in the strip's order; both are emptied first.
+void BindFriendPortraits(Node* strip, std::vector<std::unique_ptr<FriendImage>>& owned, std::vector<FriendImage*>& list);
 
 }  // namespace qv

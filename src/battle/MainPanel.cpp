@@ -58,13 +58,7 @@ void MainPanel::Awake() {
     rareEnemy1 = load("Enemy/900");
     rareEnemy2 = load("Enemy/901");
     rareEnemy3 = load("Enemy/902");
-    friendImageObjectList.clear();
-    portraits_.clear();
-    if (friendBG)
-        for (const auto& c : friendBG->children()) {
-            portraits_.push_back(std::make_unique<FriendImage>(*c));
-            friendImageObjectList.push_back(portraits_.back().get());
-        }
+    BindFriendPortraits(friendBG, portraits_, friendImageObjectList);
 }
 
 void MainPanel::OnDestroy() {

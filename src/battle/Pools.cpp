@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "battle/BattleConfig.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -406,6 +408,30 @@ Pool* ObjectPoolBase::FindOrAddPool(Engine& engine, Node*& holder, const std::st
     auto& p = holder->AddComponent<Pool>();
     p.prefab = templatePath;
     return &p;
+}
+
+namespace {
+template <class P> P* AddPool(Node* n, const char* templatePath, const PoolConfig& cfg) {
+    if (!n) return nullptr;
+    auto& p = n->AddComponent<P>();
+    if constexpr (std::is_same_v<P, EffectPool>) p.effectObject = templatePath;
+    else p.textPrefab = templatePath;
+    p.maxCount = cfg.maxCount;
+    p.prepareCount = cfg.prepareCount;
+    p.SetInterval(cfg.interval);
+    return &p;
+}
+}  // namespace
+
+BattlePools AddBattlePools(const std::function<Node*(std::string_view)>& find) {
+    BattlePools p;
+    p.damageText = AddPool<DamageTextPool>(find("DamageTextPool"), "Effect/DamageText", kDamageTextPool);
+    p.criticalDamageText =
+        AddPool<DamageTextPool>(find("CriticalDamageTextPool"), "Effect/CriticalDamageText", kCriticalTextPool);
+    p.friendDamageText = AddPool<DamageTextPool>(find("FriendDamageTextPool"), "Effect/FriendDamageText", kFriendTextPool);
+    p.goldText = AddPool<DamageTextPool>(find("GoldTextPool"), "Effect/GoldText", kGoldTextPool);
+    p.tapEffect = AddPool<EffectPool>(find("TapEffectPool"), "Effect/TapEffect", kTapEffectPool);
+    return p;
 }
 
 }  // namespace qv

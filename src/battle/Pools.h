@@ -8,9 +8,11 @@
 // from a template resource and live until a trimming pass or the pool's own
 // destruction. GetInstance never throws and never grows a pool past maxCount:
 // a full pool yields nothing and the caller shows nothing.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -260,5 +262,17 @@ public:
 private:
     int count_ = 0;
 };
+
+// The floating-number and tap-effect pools of a battle panel (the battle's
+// and the PvP fight's), each on the child that `find` gives by its name;
+// null for a child that is missing.
+struct BattlePools {
+    DamageTextPool* damageText = nullptr;
+    DamageTextPool* criticalDamageText = nullptr;
+    DamageTextPool* friendDamageText = nullptr;
+    DamageTextPool* goldText = nullptr;
+    EffectPool* tapEffect = nullptr;
+};
+BattlePools AddBattlePools(const std::function<Node*(std::string_view)>& find);
 
 }  // namespace qv

@@ -69,4 +69,8 @@ void BackendMaster::PressPurapori() { engine().device().OpenUrl(settings->privac
 
 void BackendMaster::PostMyData() { client_->PostMyData(Localize::LOCALIZE_NUMBER); }
 
+void BackendMaster::PostTaisenAiteResult(const std::string& uid, int result) {
+    client_->PostTaisenAiteResult(uid, result);
+}
+
 }  // namespace qv

@@ -32,6 +32,10 @@ public:
     void PressStart();
     void PressPurapori();
     void PostMyData();
+    // Counts a finished PvP fight on the opponent's server record, sent and
+    // forgotten (BackendClient::PostTaisenAiteResult): result 0 the opponent
+    // won, 1 it lost.
+    void PostTaisenAiteResult(const std::string& uid, int result);
 
     BackendClient& client() { return *client_; }
     // Its subscriptions to the events of other layers, cut when it goes.
