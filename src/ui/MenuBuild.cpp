@@ -62,11 +62,12 @@ FooterPanel* BuildFooterPanel(Node& parent) {
     LayoutBinding b(*panel, "Footer/MenuParent");
     FooterMenu1* m1 = nullptr;
     FooterMenu2* m2 = nullptr;
+    FooterMenu3* m3 = nullptr;
     FooterMenu4* m4 = nullptr;
     if (Node* n = b.Need("Menu0")) fp.menuList[0] = &BindMenu0(*n);
     if (Node* n = b.Need("Menu1")) fp.menuList[1] = m1 = &BindMenu1(*n);
     if (Node* n = b.Need("Menu2")) fp.menuList[2] = m2 = &BindMenu2(*n);
-    if (Node* n = b.Need("Menu3")) fp.menuList[3] = &BindMenu3(*n);
+    if (Node* n = b.Need("Menu3")) fp.menuList[3] = m3 = &BindMenu3(*n);
     if (Node* n = b.Need("Menu4")) fp.menuList[4] = m4 = &BindMenu4(*n);
     if (Node* n = b.Need("Menu5")) fp.menuList[5] = &BindMenu5(*n);
     for (int i = 0; i < FooterPanel::kMenus; ++i)
@@ -74,10 +75,11 @@ FooterPanel* BuildFooterPanel(Node& parent) {
             SetButtonEnabled(fp.footerButtonList[static_cast<size_t>(i)], false);
     // The menus whose rows follow the tables get them once the tables are
     // loaded: the footer's first set-up runs after the battle root has read them.
-    if (m1 && m2 && m4)
-        fp.beforeFirstInit = [m1, m2, m4] {
+    if (m1 && m2 && m3 && m4)
+        fp.beforeFirstInit = [m1, m2, m3, m4] {
             AddTableRows(*m1);
             AddTableRows(*m2);
+            AddTableRows(*m3);
             AddTableRows(*m4);
         };
     return &fp;

@@ -13,6 +13,24 @@ int HihouBonusPercent(float hihouBonus, int level) {
     return static_cast<int>(b);
 }
 
+float KakeraBonusValue(float abilityAmount, int kakera, int textAmount) {
+    const float perFragment = abilityAmount / 10.0f;
+    return abilityAmount + perFragment * static_cast<float>(kakera) + static_cast<float>(textAmount);
+}
+
+float KakeraBarFill(int total) {
+    if (total <= 0) return 0.0f;
+    if (total >= kKakeraToOpenAreaBoss) return 1.0f;
+    return static_cast<float>(total) / static_cast<float>(kKakeraToOpenAreaBoss);
+}
+
+float KakeraListHeight(int rows, float layoutHeight) {
+    constexpr int kPerLine = 3;
+    constexpr float kLinePitch = 165, kFirstLine = 340;  // menu units
+    if (rows - 1 <= 2) return layoutHeight;
+    return static_cast<float>((rows - 1) / kPerLine) * kLinePitch + kFirstLine;
+}
+
 std::vector<int> NotOwnedHihou(const HihouMasterTable& table, ItemList<HihouData>& owned) {
     std::vector<int> list;
     const size_t rows = table.Size();

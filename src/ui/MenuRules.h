@@ -1,10 +1,11 @@
 #pragma once
 // What the footer menus charge and offer, as plain functions: friend
-// enhancement, the treasure draw and treasure levels, the item menu's gold,
-// and a friend's damage per second. The menus show these and spend what they
-// say; the scripted buyer (app/Autobuy) asks the same functions. The hero's
-// and friends' level-up offers (1, 10, 100 or MAX levels) are Characters'
-// CheckHeroLevelUp / CheckFriendLevelUp in the battle.
+// enhancement, the treasure draw and treasure levels, the boss fragments'
+// bonus and list, the item menu's gold, and a friend's damage per second. The
+// menus show these and spend what they say; the scripted buyer (app/Autobuy)
+// asks the same functions. The hero's and friends' level-up offers (1, 10, 100
+// or MAX levels) are Characters' CheckHeroLevelUp / CheckFriendLevelUp in the
+// battle.
 //
 // Nothing here changes anything but what a function's comment names.
 #include <vector>
@@ -37,6 +38,21 @@ int HihouBonusPercent(float hihouBonus, int level);
 std::vector<int> NotOwnedHihou(const HihouMasterTable& table, ItemList<HihouData>& owned);
 // One of notOwned, uniformly: one int draw; -1 and no draw when it is empty.
 int DrawHihou(const std::vector<int>& notOwned, Random& rnd);
+
+// ---- boss fragments ----
+
+// The fragment total that opens the area-boss tab (and area-boss drops) for good.
+inline constexpr int kKakeraToOpenAreaBoss = 100;
+// The value a fragment row shows for a boss whose ability amount is
+// abilityAmount with kakera fragments: amount + (amount / 10) x kakera +
+// textAmount, in 32-bit floats in that order (the shown digits follow them).
+float KakeraBonusValue(float abilityAmount, int kakera, int textAmount);
+// The fill of the fragments bar: total / 100, full from 100 on, empty below 0.
+float KakeraBarFill(int total);
+// The height in menu units of a fragment list of `rows` rows, three to a line:
+// the layout's height while they take one line (rows - 1 <= 2), else
+// ((rows - 1) / 3) x 165 + 340.
+float KakeraListHeight(int rows, float layoutHeight);
 
 // ---- items ----
 

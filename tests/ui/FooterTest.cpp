@@ -82,13 +82,15 @@ TEST(Footer, TabsPanelAndCaptions) {
     EXPECT_EQ(g.engine().Find(kMenus)->scale, (Vec2{1, 1}));
 }
 
-TEST(Footer, FragmentsTabStaysDisabledWhenSwitchingTabs) {
+TEST(Footer, EveryTabOpensItsMenu) {
     MenuGame g("footer-menu3");
     g.Enter();
-    EXPECT_FALSE(g.Pressable(Tab(3)));
-    g.OpenMenu(2);
-    g.OpenMenu(4);  // switching away from another tab must not enable it
-    EXPECT_FALSE(g.Pressable(Tab(3)));
+    for (int m = 0; m < FooterPanel::kMenus; ++m) {
+        EXPECT_TRUE(g.Pressable(Tab(m))) << "tab " << m;
+        g.OpenMenu(m);
+        EXPECT_TRUE(g.Active(Menu(m))) << "menu " << m;
+        EXPECT_FALSE(g.Pressable(Tab(m))) << "the open tab";
+    }
 }
 
 TEST(Footer, CountersArePlainIntegers) {

@@ -106,9 +106,12 @@ TEST(LayoutBinding, EveryShippedLayoutBindsCompletely) {
         EXPECT_NE(g.footer().menuList[static_cast<size_t>(m)], nullptr) << "menu " << m;
     auto& m1 = *static_cast<FooterMenu1*>(g.footer().menuList[1]);
     auto& m2 = *static_cast<FooterMenu2*>(g.footer().menuList[2]);
+    auto& m3 = *static_cast<FooterMenu3*>(g.footer().menuList[3]);
     auto& m4 = *static_cast<FooterMenu4*>(g.footer().menuList[4]);
     EXPECT_EQ(m1.friendContentList.size(), g.cc().tables.friends.Size());
     EXPECT_EQ(m2.soubiContentList.size(), g.cc().tables.soubi.Size());
+    EXPECT_EQ(m3.bossKakeraContentList.size(), g.cc().tables.enemy.Size());
+    EXPECT_EQ(m3.areaBossKakeraContentList.size(), g.cc().tables.boss.Size());
     EXPECT_EQ(m4.hihouContentList.size(), g.cc().tables.hihou.Size());
     DialogPanel& d = g.dialogs();
     EXPECT_TRUE(d.bossPanel && d.bossWinPanel && d.friendPanel && d.hihouGetPanel && d.tenseiPanel);

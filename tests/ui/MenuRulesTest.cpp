@@ -37,6 +37,24 @@ TEST(MenuRules, TreasureDrawPriceAndPick) {
     EXPECT_EQ(rnd.Range(0, 1 << 30), twin.Range(0, 1 << 30));
 }
 
+TEST(MenuRules, FragmentBonusIsSummedInFloats) {
+    EXPECT_EQ(KakeraBonusValue(2, 5, 0), 3.0f);  // 2 + 0.2 x 5
+    EXPECT_EQ(KakeraBonusValue(2, 0, 1), 3.0f);  // the TextAmount comes on top
+    // In doubles this is 0.57; the row shows the float sum's last digit too.
+    const float v = KakeraBonusValue(0.3f, 9, 0);
+    EXPECT_EQ(v, 0.3f + 0.3f / 10.0f * 9.0f);
+    EXPECT_NE(static_cast<double>(v), 0.3 + 0.03 * 9);
+}
+
+TEST(MenuRules, FragmentBarAndListHeight) {
+    for (const auto& [total, fill] : {std::pair{-3, 0.0f}, {0, 0.0f}, {1, 0.01f}, {99, 0.99f}, {100, 1.0f}, {250, 1.0f}})
+        EXPECT_EQ(KakeraBarFill(total), fill) << total;
+    // One line of three keeps the layout's height; each further line adds 165.
+    for (const auto& [rows, height] : {std::pair{0, 245.0f}, {1, 245.0f}, {3, 245.0f}, {4, 505.0f}, {6, 505.0f},
+                                       {7, 670.0f}, {20, 1330.0f}})
+        EXPECT_EQ(KakeraListHeight(rows, 245), height) << rows;
+}
+
 TEST(MenuRules, DamagePerSecond) {
     const DamageSet hit(1, 6);
     EXPECT_EQ(PerSecond(hit, 2), DamageCalcMaster::CalcBairitu(hit, -0.5f));

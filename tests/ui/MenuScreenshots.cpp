@@ -74,6 +74,10 @@ public:
             for (int i = 0; i < 48 * 3 && e().Find("BattleCanvas/BossKakeraEffect"); ++i) Seconds(1.0 / 48);
             Shot("menu" + std::to_string(m));
             if (m == 0 || m == 2) ScrolledShots(m);
+            if (m == 3) {
+                ScrolledShots(m, "BossList");
+                AreaBossShot();
+            }
         }
         FooterPanel::s_footerPanel->PressMenuButton(0);
         Seconds(0.3);
@@ -146,8 +150,8 @@ private:
         std::printf("%s\n", file.c_str());
     }
     // Menu m's list at its end, and part way with rows cut by both edges.
-    void ScrolledShots(int m) {
-        ScrollList* list = e().Find(Path("/Menu" + std::to_string(m) + "/List"))->GetComponent<ScrollList>();
+    void ScrolledShots(int m, const std::string& listName = "List") {
+        ScrollList* list = e().Find(Path("/Menu" + std::to_string(m) + "/" + listName))->GetComponent<ScrollList>();
         list->ScrollTo(list->MaxOffset());
         Seconds(0.05);
         Shot("menu" + std::to_string(m) + "-end");
@@ -155,6 +159,16 @@ private:
         Seconds(0.05);
         Shot("menu" + std::to_string(m) + "-middle");
         list->ScrollTo(0);
+    }
+    // The fragments menu's area-boss tab, opened by a total of 100.
+    void AreaBossShot() {
+        SaveData::Instance().bossKakeraList[0]->kakera += 30;
+        FooterPanel::s_footerPanel->Koushin();
+        e().Press(Path("/Menu3/Top/AreaBossButton"));
+        Seconds(0.1);
+        Shot("menu3-area");
+        e().Press(Path("/Menu3/Top/BossButton"));
+        Seconds(0.05);
     }
     void CloseTutorial() {
         Node* t = e().Find("BattleCanvas/TutorialPrefab");
@@ -189,6 +203,10 @@ private:
         sd.soubiSlotList = {7, 18, 3, -10, -10};
         for (int i : {1, 4, 9}) sd.hihouDataList[static_cast<size_t>(i)]->level = 2 + i % 3;
         sd.soubiStokList = {2, 5};
+        // 83 fragments: the area-boss tab still locked.
+        for (auto [map, k] : {std::pair{0, 41}, {1, 23}, {2, 9}, {3, 4}, {13, 1}})
+            sd.bossKakeraList[static_cast<size_t>(map)]->kakera = k;
+        for (auto [boss, k] : {std::pair{0, 3}, {1, 2}}) sd.areaBossKakeraList[static_cast<size_t>(boss)]->kakera = k;
         CommonCanvas::s_CommonCanvas->characters->Init();
         CommonCanvas::s_CommonCanvas->skillMaster->Init();
         // Skill 1 cooling down, so the hero menu shows its cool-down label.
