@@ -17,7 +17,7 @@
 #include "Catalog.h"
 #include "Core.h"
 #include "Icons.h"
-#include "Species.h"
+#include "Breed.h"
 #include "Tables.h"
 #include "Themes.h"
 
@@ -427,22 +427,22 @@ TEST(AssetgenTables, NamesSayWhatAnOpponentIs) {
         {"Twin Shadow King", Family::Armor, form::armor::King, Crest::None, Wings::None, kTwoHeads},
     };
     for (const Case& c : cases) {
-        Species sp;
-        ASSERT_TRUE(SpeciesFromName(c.name, sp)) << c.name;
+        Breed sp;
+        ASSERT_TRUE(BreedFromName(c.name, sp)) << c.name;
         EXPECT_EQ(sp.family, c.family) << c.name;
         EXPECT_EQ(sp.plan.form, c.form) << c.name;
         EXPECT_EQ(sp.plan.crest, c.crest) << c.name;
         EXPECT_EQ(sp.plan.wings, c.wings) << c.name;
         EXPECT_EQ(sp.plan.extras, c.extras) << c.name;
     }
-    Species none;
-    EXPECT_FALSE(SpeciesFromName("Mystery", none));
+    Breed none;
+    EXPECT_FALSE(BreedFromName("Mystery", none));
     // A theme naming an unknown kind would silently draw a slime instead.
     for (int t = 0; t < kMapCount; ++t) {
         const Theme& theme = ThemeAt(t);
         std::vector<const char*> names = theme.kinds;
         names.insert(names.end(), theme.more.begin(), theme.more.end());
         names.push_back(theme.boss);
-        for (const char* n : names) EXPECT_TRUE(SpeciesFromName(n, none)) << theme.key << ": " << n;
+        for (const char* n : names) EXPECT_TRUE(BreedFromName(n, none)) << theme.key << ": " << n;
     }
 }

@@ -1,12 +1,12 @@
 // Opponent pictures: ordinary enemies per map, the rare grades, stage bosses
-// and area bosses. What each one is comes from its name (Species.h): the
+// and area bosses. What each one is comes from its name (Breed.h): the
 // kinds of its map's theme, or the boss's name in the tables.
 #include <algorithm>
 #include <string>
 
 #include "Catalog.h"
 #include "Creature.h"
-#include "Species.h"
+#include "Breed.h"
 #include "Themes.h"
 #include "World.h"
 
@@ -24,17 +24,17 @@ const char* const kAreaBossKinds[kAreaBosses] = {
     "Obsidian Wyrm",      "Tempest Griffin", "Spiral Wraith",   "Abyssal Maw",   "Echo Seraph",       "Moonbreaker",
     "Twin Shadow King",   "Quorvane Eternal", "Phantom Knight",  "Thousand Eyes", "Crystal Colossus",  "Demon Lord"};
 
-// The species of `name`, else of `fallback` (a name the table knows).
-Species SpeciesOf(const std::string& name, const char* fallback) {
-    Species sp;
-    if (!SpeciesFromName(name, sp)) SpeciesFromName(fallback, sp);
+// The breed of `name`, else of `fallback` (a name the table knows).
+Breed BreedOf(const std::string& name, const char* fallback) {
+    Breed sp;
+    if (!BreedFromName(name, sp)) BreedFromName(fallback, sp);
     return sp;
 }
 
 CreatureSpec EnemySpec(const Theme& t, const char* kind, int k, uint64_t seed) {
     Rng r(seed);
     CreatureSpec s;
-    Species sp = SpeciesOf(kind, "Slime");
+    Breed sp = BreedOf(kind, "Slime");
     s.family = sp.family;
     s.plan = sp.plan;
     s.hue = t.hues[size_t(k) % t.hues.size()] + r.Range(-12, 12);
@@ -50,7 +50,7 @@ CreatureSpec EnemySpec(const Theme& t, const char* kind, int k, uint64_t seed) {
 CreatureSpec StageBossSpec(const Theme& t, int m, const std::string& name, uint64_t seed) {
     Rng r(seed);
     CreatureSpec s;
-    Species sp = SpeciesOf(name, t.boss);
+    Breed sp = BreedOf(name, t.boss);
     s.family = sp.family;
     s.plan = sp.plan;
     s.tier = Tier::Boss;
@@ -70,7 +70,7 @@ CreatureSpec AreaBossSpec(int n, const std::string& name, uint64_t seed) {
     Rng r(seed);
     CreatureSpec s;
     const char* fallback = kAreaBossKinds[n % kAreaBosses];
-    Species sp = SpeciesOf(name, fallback);
+    Breed sp = BreedOf(name, fallback);
     s.family = sp.family;
     s.plan = sp.plan;
     s.tier = Tier::AreaBoss;

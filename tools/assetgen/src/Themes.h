@@ -13,7 +13,7 @@ struct Theme {
     const char* key;    // short name: tileset file name and README
     const char* title;  // what it is, for the README
     // Ordinary opponents in picture order, and the stage boss when the map
-    // has no boss name: names the species table knows (Species.h).
+    // has no boss name: names the breed table knows (Breed.h).
     std::vector<const char*> kinds;
     const char* boss;
     std::vector<float> hues;       // opponent body hues

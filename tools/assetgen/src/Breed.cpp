@@ -1,4 +1,4 @@
-#include "Species.h"
+#include "Breed.h"
 
 #include <cctype>
 #include <cstring>
@@ -236,7 +236,7 @@ size_t WordEnd(const std::string& name, const char* key) {
 
 }  // namespace
 
-bool SpeciesFromName(const std::string& name, Species& out) {
+bool BreedFromName(const std::string& name, Breed& out) {
     const Noun* best = nullptr;
     size_t bestEnd = 0, bestLen = 0;
     for (const Noun& noun : Nouns())

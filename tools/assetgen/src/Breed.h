@@ -10,15 +10,15 @@
 
 namespace qv::assetgen {
 
-struct Species {
+struct Breed {
     Family family = Family::Slime;
     BodyPlan plan;
 };
 
-// The species a name names; false (and `out` unchanged) when no noun of the
+// The breed a name names; false (and `out` unchanged) when no noun of the
 // table occurs in it. The noun nearest the end of the name wins (the head
 // noun in English: "Bog Lantern Toad" is a toad); a longer key wins a tie
 // ("Abyssal Maw" before "Maw").
-bool SpeciesFromName(const std::string& name, Species& out);
+bool BreedFromName(const std::string& name, Breed& out);
 
 }  // namespace qv::assetgen
