@@ -27,29 +27,44 @@ void Hurt(TaisenFight& f, SaveData& sd, TaisenHit& hit) {
 }
 }  // namespace
 
+std::optional<TaisenHpParts> TaisenHp(int bossNumber, std::int64_t kakera, const EnemyMasterTable& enemies,
+                                      const BossMasterTable& bosses) {
+    kakera = std::max<std::int64_t>(0, kakera);
+    TaisenHpParts hp;
+    if (bossNumber >= 100) {
+        const BossMaster* row = bosses.Find(bossNumber - 100);
+        if (!row) return std::nullopt;
+        const std::int64_t pay = static_cast<std::int64_t>(row->HpRate) + 1;
+        hp.base = pay * 3000 + 10000;
+        hp.bonus = pay * kakera * 54;
+    } else {
+        const EnemyMaster* row = enemies.Find(bossNumber);
+        if (!row) return std::nullopt;
+        const std::int64_t pay = static_cast<std::int64_t>(row->TaisenBossHpRate);
+        hp.base = pay * 1000 + 1000;
+        hp.bonus = pay * kakera * 31;
+    }
+    return hp;
+}
+
 std::optional<TaisenBoss> TaisenOpponent(const SeverUserData& d, const EnemyMasterTable& enemies,
                                          const BossMasterTable& bosses) {
-    const std::int64_t kakera = std::max<std::int64_t>(0, d.int_kakera);
+    const std::optional<TaisenHpParts> hp = TaisenHp(d.int_boss, d.int_kakera, enemies, bosses);
+    if (!hp) return std::nullopt;
     TaisenBoss b;
-    std::int64_t hp = 0;
     if (d.int_boss >= 100) {
         const BossMaster* row = bosses.Find(d.int_boss - 100);
-        if (!row) return std::nullopt;
         b.areaBoss = true;
         b.tableRow = d.int_boss - 100;
         b.sprite = "AreaBoss/" + std::to_string(row->BossNumber);
         b.getAmount = static_cast<int>(row->HpRate) + 1;
-        hp = (kakera * 54 + 3000) * b.getAmount + 10000;
         b.zokusei = row->ZokuseiList;
     } else {
-        const EnemyMaster* row = enemies.Find(d.int_boss);
-        if (!row) return std::nullopt;
         b.tableRow = d.int_boss;
         b.sprite = "Boss/" + std::to_string(d.int_boss);
-        b.getAmount = static_cast<int>(row->TaisenBossHpRate);
-        hp = b.getAmount * (kakera * 31 + 1000) + 1000;
+        b.getAmount = static_cast<int>(enemies.Find(d.int_boss)->TaisenBossHpRate);
     }
-    b.hp = static_cast<std::int32_t>(std::clamp<std::int64_t>(hp, 1, kMaxInt));
+    b.hp = static_cast<std::int32_t>(std::clamp<std::int64_t>(hp->base + hp->bonus, 1, kMaxInt));
     return b;
 }
 

@@ -40,6 +40,15 @@ struct TaisenBoss {
     std::array<int, 6> zokusei{}; // 1: hits of that attribute heal; all 0 for a stage boss
 };
 
+// A defender's hit points as the boss card shows them: the boss's own and
+// what its fragments add (the total is what the fight starts with, before the
+// clamp). nullopt when the boss number lies outside both tables.
+struct TaisenHpParts {
+    std::int64_t base = 0, bonus = 0;
+};
+std::optional<TaisenHpParts> TaisenHp(int bossNumber, std::int64_t kakera, const EnemyMasterTable& enemies,
+                                      const BossMasterTable& bosses);
+
 // The defender from the record's int_boss and int_kakera (boss below 100: the
 // enemy table's row, else the boss table's row int_boss - 100). Fractions are
 // dropped: an area boss pays int(HpRate) + 1 and has (kakera x 54 + 3000) x

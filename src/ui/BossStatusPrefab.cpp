@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "battle/Popups.h"
+#include "battle/TaisenRules.h"
 #include "model/Masters.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -34,16 +35,9 @@ constexpr ButtonField<BossStatusPrefab> kButtons[] = {
 BossStatusPrefab::Hp BossStatusPrefab::TaisenHp(int bossNum, int kakera) {
     const MasterTables& t = Tables();
     Hp hp;
-    if (bossNum >= 100) {
-        if (const BossMaster* row = t.boss.Find(bossNum - 100)) {
-            const long long a = static_cast<long long>(row->HpRate) + 1;
-            hp.base = a * 3000 + 10000;
-            hp.bonus = a * kakera * 54;
-        }
-    } else if (const EnemyMaster* row = t.enemy.Find(bossNum)) {
-        const long long a = static_cast<long long>(row->TaisenBossHpRate);
-        hp.base = a * 1000 + 1000;
-        hp.bonus = a * kakera * 31;
+    if (const auto parts = rules::TaisenHp(bossNum, kakera, t.enemy, t.boss)) {
+        hp.base = parts->base;
+        hp.bonus = parts->bonus;
     }
     return hp;
 }
