@@ -63,6 +63,9 @@ std::string RunSummaryJson() {
     j["friendsHired"] = hired;
     j["preStageCount"] = sd.preStageCount;
     j["totalPlayTime"] = sd.totalPlayTime;
+    j["pvpBattles"] = at(sd.pvpResultList, 0);
+    j["pvpWins"] = at(sd.pvpResultList, 1);
+    j["whiteBall"] = sd.whiteBall;
     return j.dump();
 }
 

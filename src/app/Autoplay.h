@@ -41,7 +41,8 @@ private:
 
 // The saved record's figures as one JSON object on one line: map, stage (the
 // saved index of the current map), gold (its display text), hero level,
-// crystals, stones, taps, defeats by kind, friends hired, reincarnations.
+// crystals, stones, taps, defeats by kind, friends hired, reincarnations,
+// PvP fights and wins, white balls.
 std::string RunSummaryJson();
 
 // A backend as it is, except that its rewarded video is the local video panel

@@ -23,6 +23,7 @@ constexpr NodeField<BossStatusPrefab> kFields[] = {
     {"Card/BossImage", &BossStatusPrefab::bossImage},
     {"Card/SelectButton", &BossStatusPrefab::selectButton},
     {"Card/TaisenStartButton", &BossStatusPrefab::taisenStartButton},
+    {"Card/NoticeText", &BossStatusPrefab::noticeText},
 };
 constexpr ButtonField<BossStatusPrefab> kButtons[] = {
     {"Card/SelectButton", &BossStatusPrefab::PressSelect},
@@ -46,8 +47,13 @@ void BossStatusPrefab::Init(bool isTaisen, int bossNum, int kakera) {
     Node& n = node();
     PlacePopup(n);
     const SaveData& sd = Record();
+    // A record from the server may name a boss this game does not have: its
+    // card says so and offers no fight, which would have no hit points.
+    const bool known = rules::TaisenHp(bossNum, kakera, Tables().enemy, Tables().boss).has_value();
+    if (!known) Log::Warn("boss card: boss number {} is in neither table", bossNum);
+    Show(noticeText, isTaisen && !known);
     if (isTaisen) {
-        Show(taisenStartButton, sd.isTaisenEndBoolInt == 0);
+        Show(taisenStartButton, known && sd.isTaisenEndBoolInt == 0);
         Show(selectButton, false);
     } else {
         Show(selectButton, bossNum != sd.setBossNumber);

@@ -22,13 +22,15 @@ public:
     std::array<Node*, 6> zokuseiImageList{};
     Node* selectButton = nullptr;
     Node* taisenStartButton = nullptr;
+    Node* noticeText = nullptr;  // why an opponent's boss cannot be fought
     std::string bossBG = "UI/panel";
     std::string areaBossBG = "UI/panel_dark";
     int bossNumber = 0;
 
     // A card for boss bossNum (below 100 the stage boss of that map, else
     // area boss row bossNum - 100) with kakera fragments: its PvP hit points
-    // base(+bonus) and the buttons that apply.
+    // base(+bonus) and the buttons that apply. An opponent's boss that is in
+    // neither table shows the notice line and no start button.
     void Init(bool isTaisen, int bossNum, int kakera);
     void PressSelect();
     void PressStart();

@@ -159,5 +159,39 @@ TEST(BossFragments, RowOpensTheBossCardOnlyOncePvpIsUnlocked) {
     EXPECT_EQ(card->GetComponent<BossStatusPrefab>()->bossNumber, 103);
 }
 
+// Which button a card shows, by mode: the player's own card offers the choice
+// of a different defender; an opponent's offers the fight until this visit's
+// fight was fought, and never for a boss number this game does not know.
+TEST(BossFragments, CardButtonsFollowTheModeAndTheRecord) {
+    MenuGame g("kakera-card-modes");
+    g.Enter();
+    g.save().setBossNumber = 3;
+    struct Case {
+        bool pvp;
+        int boss, fought;
+        bool select, start, notice;
+    } cases[] = {
+        {false, 3, 0, false, false, false},   // the current defender
+        {false, 104, 0, true, false, false},  // another boss may be chosen
+        {true, 7, 0, false, true, false},
+        {true, 7, 1, false, false, false},    // this visit's fight is over
+        {true, 99, 0, false, false, true},    // no such stage boss
+        {true, 100 + 99, 0, false, false, true},
+        {true, -1, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        g.save().isTaisenEndBoolInt = c.fought;
+        BossStatusPrefab* card = CreateBossStatusPrefab(g.engine());
+        ASSERT_NE(card, nullptr);
+        card->Init(c.pvp, c.boss, 2);
+        const std::string at = "boss " + std::to_string(c.boss) + (c.pvp ? " (opponent)" : "");
+        EXPECT_EQ(g.Active(kCard + "/Card/SelectButton"), c.select) << at;
+        EXPECT_EQ(g.Active(kCard + "/Card/TaisenStartButton"), c.start) << at;
+        EXPECT_EQ(g.Active(kCard + "/Card/NoticeText"), c.notice) << at;
+        card->node().Destroy();
+        g.Frames(1);
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
