@@ -14,6 +14,9 @@
 #include "battle/MainPanel.h"
 #include "battle/Popups.h"
 #include "battle/SkillMaster.h"
+#include "battle/TaisenPanel.h"
+#include "field/TaisenField.h"
+#include "model/GameClock.h"
 #include "model/Masters.h"
 #include "model/SaveData.h"
 #include "platform/Engine.h"
@@ -24,6 +27,7 @@
 #include "ui/FooterMenus.h"
 #include "ui/FooterPanel.h"
 #include "ui/MenuRules.h"
+#include "ui/RankingPanel.h"
 #include "ui/Menus.h"
 #include "ui/ScrollList.h"
 
@@ -37,6 +41,11 @@ const std::string kCanvas = "BattleCanvas";
 const std::string kHeaderPath = kCanvas + "/Header";
 const std::string kDialogs = kCanvas + "/DialogPanel";
 const std::string kMenus = kCanvas + "/Footer/FooterBar/MenuParent";
+const std::string kEntry = kDialogs + "/TaisenKakuninPanel";
+const std::string kRanking = kDialogs + "/RankingPanel";
+const std::string kCard = kCanvas + "/BossStatusPrefab";
+const std::string kFightClose = kCanvas + "/TaisenPanel/ResultPanel/Card/CloseButton";
+const std::string kPvpField = "Taisen";
 constexpr int kEndlessMap = MasterTables::kEndlessMap;
 constexpr double kTapsPerSecond = 8;  // the tap rate the power estimate assumes
 constexpr int kTapsAttribute = 5;
@@ -135,7 +144,8 @@ bool Autobuy::Popups() {
     // Asked four times a game second: the paths are spelled once.
     static const std::string kPopupBackgrounds[] = {kCanvas + "/TutorialPrefab/Background",
                                                     kCanvas + "/SoubiGetPrefab/Background",
-                                                    kCanvas + "/BossStatusPrefab/Background"};
+                                                    kCanvas + "/BossStatusPrefab/Background",
+                                                    kCanvas + "/TaisenPlayerPrefab/Background"};
     for (const std::string& bg : kPopupBackgrounds) {
         if (!IsActive(bg)) continue;
         if (IsPressable(bg)) Press(bg);
@@ -148,6 +158,7 @@ bool Autobuy::Dialogs() {
     DialogPanel* d = DialogPanel::s_dialogPanel;
     if (!d || !d->node().active) return false;
     const bool bgReady = d->BackgroundPressable();
+    if (EntryDialog() || RankingDialog()) return true;
     if (IsActive(kDialogs + "/TenseiPanel")) {
         if (IsPressable(kDialogs + "/TenseiPanel/TenseiButton")) Press(kDialogs + "/TenseiPanel/TenseiButton");
         return true;
@@ -457,6 +468,115 @@ bool Autobuy::Enhance() {
     return true;
 }
 
+// ---- PvP ----
+
+bool Autobuy::PvpEntry() {
+    SaveData& sd = Rec();
+    if (sd.isTaisenEnableBoolInt == 0 || engine().scenes().ActiveScene() == kPvpField) return false;
+    if (MainPanel::isBossBattle || MainPanel::isAreaBossBattle) return false;
+    static const std::string entry = kHeaderPath + "/TaisenButton", ranking = kHeaderPath + "/RankingButton";
+    if (!pvp_.rankingAsked && IsPressable(ranking)) {
+        pvp_.rankingAsked = true;
+        pvp_.rankingOpenedAt = -1;
+        Press(ranking);
+        return true;
+    }
+    const std::string& target = AppState::Current().pvpOpponent;
+    if (engine().time().time < pvp_.retryAt || (!target.empty() && pvp_.targetFought)) return false;
+    const bool free = sd.taisenPlayTime <= GameClock::Now(engine());
+    const bool paid = !target.empty() && sd.crystal >= 10;
+    if ((!free && !paid) || !IsPressable(entry)) return false;
+    Press(entry);
+    return true;
+}
+
+bool Autobuy::EntryDialog() {
+    if (!IsActive(kEntry)) return false;
+    const double now = engine().time().time;
+    if (IsActive(kEntry + "/ErrorPanel")) {
+        ++pvp_.entryErrors;
+        pvp_.retryAt = now + kPvpRetry;
+        Press(kEntry + "/CloseButton");
+        return true;
+    }
+    if (IsActive(kEntry + "/LoadingPanel")) return true;  // the list is on its way
+    const bool paid = !AppState::Current().pvpOpponent.empty() && Rec().crystal >= 10;
+    if (IsActive(kEntry + "/CoolDownBG")) {
+        if (paid && IsPressable(kEntry + "/CoolDownBG/CoolButton")) {
+            ++pvp_.entries;
+            Press(kEntry + "/CoolDownBG/CoolButton");
+        } else {
+            pvp_.retryAt = now + kPvpRetry;
+            Press(kEntry + "/CloseButton");
+        }
+        return true;
+    }
+    if (IsPressable(kEntry + "/FreeButton")) {
+        ++pvp_.entries;
+        Press(kEntry + "/FreeButton");
+    }
+    return true;
+}
+
+bool Autobuy::RankingDialog() {
+    if (!IsActive(kRanking)) return false;
+    const double now = engine().time().time;
+    if (pvp_.rankingOpenedAt < 0) pvp_.rankingOpenedAt = now;
+    // The rows are on their way while the server is still answering: the
+    // game seconds of a headless run say nothing about the network's time.
+    if (!RankingPanel::isGotContent && (engine().http().InFlight() > 0 || now - pvp_.rankingOpenedAt < 1)) return true;
+    ReadRanking();
+    Press(kRanking + "/CloseButton");
+    return true;
+}
+
+void Autobuy::ReadRanking() {
+    auto* panel = DialogPanel::s_dialogPanel ? DialogPanel::s_dialogPanel->rankingPanel : nullptr;
+    if (!panel || !RankingPanel::isGotContent) return;
+    pvp_.ranking.clear();
+    for (const RankingContent* row : panel->rankList)
+        if (row && row->node().active)
+            pvp_.ranking.push_back({row->rankText->text->content, row->nameText->text->content,
+                                    row->tenseiText->text->content});
+}
+
+bool Autobuy::PvpCard() {
+    if (engine().scenes().ActiveScene() != kPvpField || !IsActive(kCard)) return false;
+    static const std::string start = kCard + "/Card/TaisenStartButton";
+    const std::string& target = AppState::Current().pvpOpponent;
+    const std::string alias = SeverUserData::Show(PlayerSet::s_TaisenData.get().uid);
+    if (!IsPressable(start) || (!target.empty() && alias != target)) return false;
+    pvp_.fighting = alias;
+    Press(start);
+    return true;
+}
+
+bool Autobuy::PvpFight() {
+    if (!TaisenPanel::isTaisenNow) return false;
+    if (IsPressable(kFightClose)) {
+        if (!pvp_.fighting.empty() && pvp_.fighting == AppState::Current().pvpOpponent) pvp_.targetFought = true;
+        pvp_.fighting.clear();
+        Press(kFightClose);
+    }
+    return true;  // the taps are the fight
+}
+
+bool Autobuy::PvpField() {
+    if (engine().scenes().ActiveScene() != kPvpField) return false;
+    const std::string& target = AppState::Current().pvpOpponent;
+    if (Rec().isTaisenEndBoolInt == 0) {
+        for (Node* n : walker_.Objects("PlayerSet")) {
+            const PlayerSet* slot = n->GetComponent<PlayerSet>();
+            Node* boss = slot && slot->Filled() ? &slot->boss->node() : nullptr;
+            if (!boss || (!target.empty() && SeverUserData::Show(slot->d.uid) != target)) continue;
+            if (Walk(*boss)) return true;
+        }
+    }
+    for (Node* n : walker_.Objects("TaisenMoveFloor"))
+        if (Walk(*n)) return true;
+    return false;
+}
+
 // ---- the loop ----
 
 void Autobuy::Track() {
@@ -517,13 +637,20 @@ void Autobuy::Update(float dt) {
     if (!Cc() || !FooterPanel::s_footerPanel || !Find(kCanvas)) return;
     if (IsActive(kCanvas + "/TenseiEffect") || IsActive(kCanvas + "/TranditionPanel")) return;
     if (walker_.Walking()) return;  // one finger: it steers until the walk ends
-    if (Popups() || Dialogs() || Header() || Reincarnate()) return;
+    if (PvpFight()) return;
+    if (pvp_.targetFought && engine().scenes().ActiveScene() != kPvpField) {
+        AppState::Current().quitRequested = true;  // the one fight asked for is done
+        return;
+    }
+    if (PvpCard() || Popups() || Dialogs() || Header() || Reincarnate()) return;
+    if (PvpField()) return;
     if (MainPanel::isAreaBossBattle) {
         UseSkills();
         return;
     }
     if (AreaBoss()) return;
     if (SwitchFriends(-1)) return;
+    if (PvpEntry()) return;
     if (Buy() || UseSkills() || WearBest() || Treasures() || Enhance()) {
         idleTicks_ = 0;
         return;
@@ -542,9 +669,17 @@ std::string Autobuy::MilestonesJson() const {
     j["firstTensei"] = marks_.firstTensei;
     j["longestStall"] = marks_.longestStall;
     j["longestStallAt"] = {{"map", marks_.longestStallMap}, {"stage", marks_.longestStallStage}};
+    j["pvpEntries"] = pvp_.entries;
+    j["pvpEntryErrors"] = pvp_.entryErrors;
+    j["ranking"] = pvp_.ranking;
     return j.dump();
 }
 
-void Autobuy::OnApplicationQuit() { std::cerr << "autobuy milestones (game seconds): " << MilestonesJson() << std::endl; }
+void Autobuy::OnApplicationQuit() {
+    // A ranking that arrived after the last move (the run's end waits for the
+    // server's answers) still counts as seen.
+    if (pvp_.rankingAsked && pvp_.ranking.empty()) ReadRanking();
+    std::cerr << "autobuy milestones (game seconds): " << MilestonesJson() << std::endl;
+}
 
 }  // namespace qv

@@ -13,6 +13,14 @@
 // attributes switched off), and once none stands, through the exit to the
 // next map of the road (the endless map is skipped).
 //
+// Once PvP is unlocked it opens the ranking once (its rows go into the
+// milestones line) and enters the PvP field whenever the free entry is due;
+// there it walks into an opponent's boss, fights it (the taps are Autoplay's),
+// closes the result card and walks out. With AppState::pvpOpponent set it
+// fights only that alias, entering again (paid while crystals allow) until
+// that opponent stood on the field, and ends the run once back on the map.
+// A failed list fetch closes the dialog and waits five game minutes.
+//
 // Installing: GameConfig::autobuy is the switch (main.cpp binds it to
 // --autobuy); a game that has it attaches the player to its persistent root
 // once its scenes are registered. The milestones of the run (first
@@ -22,6 +30,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "model/DamageSet.h"
 #include "app/Session.h"
@@ -74,6 +83,18 @@ private:
     bool WearBest();
     bool Treasures();
     bool Enhance();
+    bool PvpEntry();
+    // The boss card of an opponent: its start button (else Popups closes it).
+    bool PvpCard();
+    // During a PvP fight: only the result card's close.
+    bool PvpFight();
+    // On the PvP field: into the chosen opponent's boss, else out.
+    bool PvpField();
+    // The entry and ranking dialogs, as Dialogs asks them.
+    bool EntryDialog();
+    bool RankingDialog();
+    // The ranking rows shown, into the milestones (nothing without a ranking).
+    void ReadRanking();
     // Friends whose attribute heals area boss bossRow off, the others on (-1: all on).
     bool SwitchFriends(int bossRow);
 
@@ -108,6 +129,16 @@ private:
     // Objects of this scene that no way reached, and when to try again.
     std::map<const Node*, double> unreachable_;
     static constexpr double kRetryWalk = 30;
+    static constexpr double kPvpRetry = 300;  // after a failed opponent list
+    struct Pvp {
+        double retryAt = 0;
+        int entryErrors = 0, entries = 0;
+        bool rankingAsked = false;
+        double rankingOpenedAt = -1;
+        std::vector<std::vector<std::string>> ranking;  // place, name, reincarnations per row shown
+        std::string fighting;                          // alias of the fight started
+        bool targetFought = false;
+    } pvp_;
 };
 
 }  // namespace qv

@@ -15,12 +15,30 @@ namespace {
 
 // Actors the hero cannot walk through: a way goes around them.
 bool Blocks(const Node& n) {
-    return n.tag == "NPC" || n.tag == "ShopNPC" || n.tag == "BossObject" || n.tag == "SoubiDropItem";
+    static const char* const kSolid[] = {"NPC",           "ShopNPC",           "BossObject",      "SoubiDropItem",
+                                         "TaisenBossImage", "TaisenPlayerImage", "MyBossObject"};
+    for (const char* t : kSolid)
+        if (n.tag == t) return true;
+    return false;
 }
 
 bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
 
-Vec2 Centre(const Node& n) { return n.pos + n.size * 0.5f; }
+// The field's objects are its children and theirs (an opponent slot holds
+// its character and its boss); positions are in the field's space.
+template <class Fn> void ForEachObject(const Node& field, Fn&& fn) {
+    for (const auto& c : field.children()) {
+        fn(*c);
+        for (const auto& g : c->children()) fn(*g);
+    }
+}
+
+Vec2 Centre(const Node& n) {
+    Vec2 p = n.pos + n.size * 0.5f;
+    // One level down the parent's position adds; the field itself stays at 0.
+    if (const Node* parent = n.parent(); parent && parent->name != field::kFieldNode) p = p + parent->pos;
+    return p;
+}
 
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -74,9 +92,9 @@ bool FieldWalker::TargetAlive() const {
     Node* root = engine_.scenes().SceneRoot(scene_);
     Node* field = root ? root->ChildByName(field::kFieldNode) : nullptr;
     if (!field) return false;
-    for (const auto& c : field->children())
-        if (c.get() == target_) return Live(target_);
-    return false;
+    bool found = false;
+    ForEachObject(*field, [&](const Node& n) { found = found || &n == target_; });
+    return found && Live(target_);
 }
 
 bool FieldWalker::Plan() {
@@ -86,8 +104,9 @@ bool FieldWalker::Plan() {
     field::WalkGrid grid = field::MakeWalkGrid(*map);
     Node* root = engine_.scenes().SceneRoot(scene_);
     if (Node* fieldNode = root ? root->ChildByName(field::kFieldNode) : nullptr)
-        for (const auto& c : fieldNode->children())
-            if (c.get() != target_ && Blocks(*c) && Live(c.get())) grid.Set(field::CellOf(*map, Centre(*c)), false);
+        ForEachObject(*fieldNode, [&](const Node& c) {
+            if (&c != target_ && Blocks(c) && Live(&c)) grid.Set(field::CellOf(*map, Centre(c)), false);
+        });
     const Vec2 at = hero->touchPoint->Position();
     const field::Cell from = field::CellOf(*map, at);
     const field::Cell to = field::CellOf(*map, Centre(*target_));

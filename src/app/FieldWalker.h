@@ -24,7 +24,8 @@ public:
     explicit FieldWalker(Engine& engine) : engine_(engine) {}
 
     // Starts walking to `target`, a node under the current map's "Field"
-    // (an actor or an exit), into it when it is solid. False (and nothing
+    // (an actor, an exit, or one object of an opponent slot), into it when
+    // it is solid. False (and nothing
     // starts) when there is no hero, no map or no way.
     bool WalkTo(Node& target);
     // Call once before each frame: moves the finger on, lifts it when the

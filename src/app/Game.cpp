@@ -58,6 +58,7 @@ Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
     wiring_ = std::make_unique<Wiring>();
     wiring_->startMap = config.startMap;
     session_->app.autobuy = config.autobuy;
+    session_->app.pvpOpponent = config.pvpOpponent;
     // The rules' saves are served once at the end of each frame and written on
     // the store's thread: a write's syncs never hold up a frame.
     SaveData::Bind(&prefs_, SaveTiming::EndOfFrame);
@@ -87,7 +88,7 @@ void Game::Boot() {
 }
 
 bool Game::Step(float dt) {
-    if (!backend_.PumpEvents(*engine_)) return false;
+    if (!backend_.PumpEvents(*engine_) || session_->app.quitRequested) return false;
     if (engine_->Paused()) return true;
     engine_->Frame(dt, backend_.Now());  // ends in EndOfFrame
     backend_.Present(*engine_);

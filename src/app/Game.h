@@ -34,6 +34,9 @@ struct GameConfig {
     std::function<double()> wallClock;
     bool autobuy = false;  // the scripted buyer plays through the menus (--autobuy)
     std::optional<int> startMap;  // open this field map instead of the saved one (--map)
+    // The scripted buyer's one PvP opponent, by alias (--pvp-opponent): it
+    // fights only that one and then ends the run.
+    std::string pvpOpponent;
 };
 
 // A crash loses at most this much wall-clock time of play: a record that

@@ -11,6 +11,8 @@
 // it after everything else; while it lives, every layer's statics (see
 // platform/SessionState.h) read and write it. A new game is a new session, so
 // nothing is carried from one game to the next and nothing needs resetting.
+#include <string>
+
 #include "battle/BattleState.h"
 #include "field/FieldState.h"
 #include "model/ModelState.h"
@@ -27,6 +29,10 @@ struct AppState : SessionSlice<AppState> {
     // The scripted finger holds a touch on the field (a walk): scripted taps
     // and presses wait, as one finger cannot tap and steer at once.
     bool fingerBusy = false;
+    // The scripted player's PvP opponent (an alias; empty: any opponent) and
+    // its request to end the run once that fight was fought.
+    std::string pvpOpponent;
+    bool quitRequested = false;
 };
 
 // Slices are made lowest layer first and end in the reverse order.

@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "battle/CommonCanvas.h"
+#include "battle/TaisenPanel.h"
 #include "field/GameMaster.h"
 #include "field/Hero.h"
 #include "field/MapActors.h"
@@ -51,6 +52,9 @@ void Wiring::BattleRootBuilt(CommonCanvas& cc) {
             d->links.Add(ev.areaBossWon.Connect(d, &DialogPanel::OpenBossWinPanel));
             d->links.Add(ev.pvpEntryPressed.Connect(d, &DialogPanel::OpenTaisenKakuninPanel));
             d->links.Add(ev.rankingPressed.Connect(d, &DialogPanel::OpenRankingPanel));
+            // A boss card's start fights the opponent whose card the field opened last.
+            if (TaisenPanel* t = cc.taisenPanel)
+                d->links.Add(d->events.pvpFightChosen.ConnectScoped([t] { (void)t->Init(FieldState::Current().taisenData); }));
             if (liveRoot) {
                 fieldLinks_.Add(d->events.bossPanelOpened.ConnectScoped(field::StopHero));
                 fieldLinks_.Add(d->events.dialogsClosed.ConnectScoped(field::StopHero));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
@@ -38,6 +40,7 @@ struct Options {
     std::string serverCa;
     qv::AutoplayOptions autoplay;
     bool autobuy = false;
+    std::string pvpOpponent;
     std::optional<int> map;
 };
 
@@ -73,7 +76,15 @@ int RunHeadless(const Options& o, const qv::GameConfig& config) {
     for (long i = 0; i < frames; ++i) {
         autoplay.BeforeFrame(dt);
         backend.now += dt;
-        game.Step(dt);
+        if (!game.Step(dt)) break;  // the scripted player is done
+    }
+    // What is still on its way to the server when the run ends (the last
+    // upload, a fight's result) is finished first: each request ends within
+    // the client's time limit, and a result may chain one more request.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (http->InFlight() > 0 && std::chrono::steady_clock::now() < giveUp) {
+        http->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     game.Quit();
     std::cout << qv::RunSummaryJson() << std::endl;  // the run's last line
@@ -157,6 +168,8 @@ int RunMain(int argc, char** argv) {
                    "Write the frame at --seconds (else the first shown frame) to this PNG file, then quit");
     app.add_flag("--autostart", o.autoplay.autostart, "Press the title's start button at once");
     app.add_flag("--autobuy", o.autobuy, "Buy what a player would buy, through the menus");
+    app.add_option("--pvp-opponent", o.pvpOpponent,
+                   "With --autobuy: in PvP fight only the player of this alias, once, then quit");
     app.add_option("--map", o.map, "Open this field map (0-17) instead of the saved one")->check(CLI::Range(0, 17));
     app.add_option("--taps-per-second", o.autoplay.tapsPerSecond, "Tap the opponent this often (game time)")
         ->check(NonNegative(false));
@@ -179,6 +192,7 @@ int RunMain(int argc, char** argv) {
     config.language = o.lang;
     config.seed = o.seed ? *o.seed : std::random_device{}();
     config.autobuy = o.autobuy;
+    config.pvpOpponent = o.pvpOpponent;
     config.startMap = o.map;
     config.serverUrl = o.server ? *o.server : (o.headless ? std::string() : std::string(kWindowServer));
     const qv::DataFolderLock lock(config.dataDir);

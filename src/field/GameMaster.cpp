@@ -12,6 +12,7 @@
 #include "field/Hero.h"
 #include "field/MapActors.h"
 #include "field/MapScene.h"
+#include "field/TaisenField.h"
 #include "model/SaveData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -24,36 +25,10 @@ constexpr int kExitSound = 4;
 }  // namespace
 
 void GameMaster::Start() {
-    Engine& e = engine();
     battle::PlayBGM(bgmNumber);
-    FieldState::Current().mapSize = mapSize;
-    Hero& hero = field::EnsureHero(e);
+    field::EnterField(engine(), startPointList, s_StartPointNumber, mapSize, "map " + std::to_string(mapNumber));
 
-    const int wanted = s_StartPointNumber;
-    auto at = [this](int i) -> StartPoint* {
-        return i >= 0 && i < static_cast<int>(startPointList.size()) ? startPointList[static_cast<size_t>(i)] : nullptr;
-    };
-    StartPoint* entry = at(wanted);
-    if (!entry) {
-        Log::Warn("map {} has no entry point {}; using entry 0", mapNumber, wanted);
-        entry = at(0);
-    }
-    if (!entry) {
-        for (StartPoint* p : startPointList)
-            if (p) entry = p;
-    }
-    if (entry) {
-        entry->SetPoint();
-    } else {
-        Log::Warn("map {} has no entry point at all; the hero stands at the map's centre", mapNumber);
-        if (hero.touchPoint) {
-            hero.touchPoint->PlaceAt(mapSize * 0.5f);
-            hero.touchPoint->DefaultNextPoint();
-        }
-    }
-    if (hero.touchPoint) hero.touchPoint->SetCameraPosition();
-
-    if (mapNumber < 0) return;  // the PvP field: its own set-up points the battle panel
+    if (mapNumber < 0) return;  // a scene without a map number keeps the record's map
     battle::Record().nowMapNumber = mapNumber;
     if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->mainPanel) cc->mainPanel->Init();
 }
@@ -100,6 +75,56 @@ void DontDestroyObj::Start() {
 
 namespace field {
 
+void EnterField(Engine& e, const std::vector<StartPoint*>& points, int wanted, Vec2 mapSize, std::string_view what) {
+    FieldState::Current().mapSize = mapSize;
+    Hero& hero = EnsureHero(e);
+    auto at = [&points](int i) -> StartPoint* {
+        return i >= 0 && i < static_cast<int>(points.size()) ? points[static_cast<size_t>(i)] : nullptr;
+    };
+    StartPoint* entry = at(wanted);
+    if (!entry) {
+        Log::Warn("{} has no entry point {}; using entry 0", what, wanted);
+        entry = at(0);
+    }
+    if (!entry) {
+        for (StartPoint* p : points)
+            if (p) entry = p;
+    }
+    if (entry) {
+        entry->SetPoint();
+    } else {
+        Log::Warn("{} has no entry point at all; the hero stands at the map's centre", what);
+        if (hero.touchPoint) {
+            hero.touchPoint->PlaceAt(mapSize * 0.5f);
+            hero.touchPoint->DefaultNextPoint();
+        }
+    }
+    if (hero.touchPoint) hero.touchPoint->SetCameraPosition();
+}
+
+Vec2 MapWorldSize(const TiledMap& map) {
+    return {static_cast<float>(map.width * map.tileWidth) / kMapPixelsPerUnit,
+            static_cast<float>(map.height * map.tileHeight) / kMapPixelsPerUnit};
+}
+
+std::vector<StartPoint*> CollectStartPoints(Node& fieldNode, const TiledMap& map) {
+    std::vector<StartPoint*> list;
+    for (const auto& child : fieldNode.children()) {
+        StartPoint* p = child->GetComponent<StartPoint>();
+        if (!p) continue;
+        if (p->index < 0 || p->index > 99) {
+            Log::Warn("map {}: entry point index {} ignored", map.sceneName, p->index);
+            continue;
+        }
+        if (static_cast<int>(list.size()) <= p->index) list.resize(static_cast<size_t>(p->index) + 1, nullptr);
+        if (list[static_cast<size_t>(p->index)])
+            Log::Warn("map {}: two entry points with index {}", map.sceneName, p->index);
+        else
+            list[static_cast<size_t>(p->index)] = p;
+    }
+    return list;
+}
+
 namespace {
 
 void BuildStartPoint(const ActorSite& s) {
@@ -117,28 +142,18 @@ void BuildMoveFloor(const ActorSite& s) {
 }
 
 void SetUpScene(Engine& engine, Node& fieldNode, const TiledMap& map) {
-    auto& gm = fieldNode.AddComponent<GameMaster>();
-    gm.mapNumber = map.properties.Int("mapNumber", -1);
-    gm.bgmNumber = map.properties.Int("bgmNumber", 0);
-    gm.mapSize = {static_cast<float>(map.width * map.tileWidth) / kMapPixelsPerUnit,
-                  static_cast<float>(map.height * map.tileHeight) / kMapPixelsPerUnit};
-    for (const auto& child : fieldNode.children()) {
-        StartPoint* p = child->GetComponent<StartPoint>();
-        if (!p) continue;
-        if (p->index < 0 || p->index > 99) {
-            Log::Warn("map {}: entry point index {} ignored", map.sceneName, p->index);
-            continue;
-        }
-        if (static_cast<int>(gm.startPointList.size()) <= p->index)
-            gm.startPointList.resize(static_cast<size_t>(p->index) + 1, nullptr);
-        if (gm.startPointList[static_cast<size_t>(p->index)])
-            Log::Warn("map {}: two entry points with index {}", map.sceneName, p->index);
-        else
-            gm.startPointList[static_cast<size_t>(p->index)] = p;
-    }
     // The hero exists before the first field frame, so builders and the
     // scene's start find it.
     EnsureHero(engine);
+    if (map.sceneName == kTaisenScene) {
+        SetUpTaisenScene(engine, fieldNode, map);
+        return;
+    }
+    auto& gm = fieldNode.AddComponent<GameMaster>();
+    gm.mapNumber = map.properties.Int("mapNumber", -1);
+    gm.bgmNumber = map.properties.Int("bgmNumber", 0);
+    gm.mapSize = MapWorldSize(map);
+    gm.startPointList = CollectStartPoints(fieldNode, map);
 }
 
 }  // namespace

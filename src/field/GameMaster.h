@@ -1,9 +1,11 @@
 #pragma once
 // A map scene's own set-up and the field's small pieces: the GameMaster made
-// for every field scene once its objects are built, the entry points, the
+// for every map scene once its objects are built (the PvP field has its
+// TaisenMaster instead: field/TaisenField.h), the entry points, the
 // exits, the camera fit and three one-line utilities; and the registration
 // of a builder per object type of the maps (assets/Maps/README.md).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "field/FieldState.h"
@@ -13,13 +15,14 @@
 
 namespace qv::field {
 class ActorRegistry;
+struct TiledMap;
 }
 
 namespace qv {
 
 class StartPoint;
 
-// One per field scene. At its start: music bgmNumber, the hero onto entry
+// One per map scene. At its start: music bgmNumber, the hero onto entry
 // point s_StartPointNumber (entry 0 when that one is missing, logged), the
 // camera onto the hero; on a map (mapNumber >= 0) the map number into the
 // record (in memory) and the battle panel's Init for this map.
@@ -29,7 +32,7 @@ public:
     // after a reincarnation, never saved.
     static constexpr StateRef<&FieldState::startPointNumber> s_StartPointNumber{};
 
-    int mapNumber = 0;   // -1 on the PvP field
+    int mapNumber = 0;   // -1: no map number (the record's map stays)
     int bgmNumber = 0;
     std::vector<StartPoint*> startPointList;  // by entry index; null where a map has no such index
     Vec2 mapSize{};      // world units
@@ -91,8 +94,23 @@ public:
 
 namespace field {
 // Registers a builder for every object type of the maps and the scene
-// set-up that makes each scene's GameMaster (and the hero, the first time).
+// set-up that makes each scene's GameMaster, or the PvP field's
+// TaisenMaster (and the hero, the first time).
 void RegisterMapActors(ActorRegistry& registry);
+
+// The entry points among the field node's children, by index; null where
+// the map has no such index. Out-of-range and repeated indices are logged
+// and left out.
+std::vector<StartPoint*> CollectStartPoints(Node& fieldNode, const TiledMap& map);
+// A map's size in world units.
+Vec2 MapWorldSize(const TiledMap& map);
+// A field scene's entry: the map's size into the field state, the hero onto
+// entry `wanted` (entry 0 when that one is missing, logged; else any entry;
+// else the map's centre), then the camera onto the hero at once. `what`
+// names the scene in the log. Changes nothing but the hero, the camera and
+// FieldState::mapSize.
+void EnterField(Engine& engine, const std::vector<StartPoint*>& points, int wanted, Vec2 mapSize,
+                std::string_view what);
 }  // namespace field
 
 }  // namespace qv

@@ -11,8 +11,10 @@
 #include "field/GameMaster.h"
 #include "field/Hero.h"
 #include "field/MapScene.h"
+#include "field/TaisenField.h"
 #include "model/Localize.h"
 #include "model/SaveData.h"
+#include "online/BackendMaster.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "ui/AvatarGetPrefab.h"
@@ -33,14 +35,6 @@ constexpr double kExitDelay = 0.5;
 constexpr double kNoticeSeconds = 1.8;
 const LocalizedText kShopClosed{"お店は準備中です。", "The shop is closed for now.", "商店暂未开放。",
                                 "상점은 아직 준비 중입니다."};
-
-Node& Picture(Node& parent, const char* name, Vec2 size) {
-    Node& p = parent.AddChild(name);
-    p.size = size;
-    p.pos = {(parent.size.x - size.x) * 0.5f, 0};
-    p.image = ImageWidget{};
-    return p;
-}
 
 void ShowFrame(Node* sp, const std::vector<Sprite>& sheet, int i) {
     if (!sp || i < 0 || i >= static_cast<int>(sheet.size())) return;
@@ -237,6 +231,8 @@ void TaisenMoveFloor::OnHero() {
     GameMaster::s_StartPointNumber = nextFloorPointNum;
     std::string scene = "Map" + std::to_string(battle::Record().nowMapNumber);
     if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->tranditionPanel) cc->tranditionPanel->ChangeScene(scene);
+    // The visit's fight changed the record's counts: the server gets them now.
+    if (BackendMaster* b = BackendMaster::Instance()) b->PostMyData();
     engine().routines().Start(this, Leave(std::move(scene)));
 }
 
@@ -250,21 +246,35 @@ Routine TaisenMoveFloor::Leave(std::string scene) {
 
 namespace field {
 
-PhysicsBody& AddActorBody(const ActorSite& s, bool sensor, std::function<void()> onHero) {
+Node& Picture(Node& parent, const char* name, Vec2 size) {
+    Node& p = parent.AddChild(name);
+    p.size = size;
+    p.pos = {(parent.size.x - size.x) * 0.5f, 0};
+    p.image = ImageWidget{};
+    return p;
+}
+
+PhysicsBody& AddStaticBody(Node& owner, const std::string& tag, Vec2 centre, Vec2 halfSize, bool sensor,
+                           std::function<void()> onHero) {
     BodyDef def;
     def.type = BodyDef::Type::Static;
     def.sensor = sensor;
-    def.tag = s.object.type;
-    def.position = s.map.ObjectCentre(s.object);
-    def.halfSize = s.node.size * 0.5f;
-    if (def.halfSize.x <= 0 || def.halfSize.y <= 0)
-        def.halfSize = Vec2{static_cast<float>(s.map.tileWidth), static_cast<float>(s.map.tileHeight)} *
-                       (0.5f / kMapPixelsPerUnit);
-    auto& body = s.node.AddComponent<PhysicsBody>(def);
-    body.SetOnContact([fn = std::move(onHero)](BodyId, const std::string& tag, bool) {
-        if (tag == kHeroTag && fn) fn();
+    def.tag = tag;
+    def.position = centre;
+    def.halfSize = halfSize;
+    auto& body = owner.AddComponent<PhysicsBody>(def);
+    body.SetOnContact([fn = std::move(onHero)](BodyId, const std::string& other, bool) {
+        if (other == kHeroTag && fn) fn();
     });
     return body;
+}
+
+PhysicsBody& AddActorBody(const ActorSite& s, bool sensor, std::function<void()> onHero) {
+    Vec2 half = s.node.size * 0.5f;
+    if (half.x <= 0 || half.y <= 0)
+        half = Vec2{static_cast<float>(s.map.tileWidth), static_cast<float>(s.map.tileHeight)} *
+               (0.5f / kMapPixelsPerUnit);
+    return AddStaticBody(s.node, s.object.type, s.map.ObjectCentre(s.object), half, sensor, std::move(onHero));
 }
 
 namespace {
@@ -328,10 +338,6 @@ void BuildTaisenMoveFloor(const ActorSite& s) {
     AddActorBody(s, true, [&f] { f.OnHero(); });
 }
 
-// The PvP field's own pieces are built by the PvP code; until then they
-// are plain markers.
-void Marker(const ActorSite&) {}
-
 }  // namespace
 
 void RegisterActorBuilders(ActorRegistry& registry) {
@@ -341,7 +347,7 @@ void RegisterActorBuilders(ActorRegistry& registry) {
     registry.Add("SoubiDropItem", BuildChest);
     registry.Add("AvatarDropItem", BuildAvatarPickup);
     registry.Add("TaisenMoveFloor", BuildTaisenMoveFloor);
-    for (const char* marker : {"TaisenOpen", "PlayerSet", "MyBossObject"}) registry.Add(marker, Marker);
+    RegisterTaisenBuilders(registry);
 }
 
 }  // namespace field

@@ -24,6 +24,13 @@ struct ActorSite;
 // A static body on the site's rectangle (one tile when it has none) tagged
 // with the object's type; `onHero` runs when the hero touches it.
 PhysicsBody& AddActorBody(const ActorSite& site, bool sensor, std::function<void()> onHero);
+// The same for any node: a static box centred at `centre` (world) with
+// half size `halfSize`, tagged `tag`, owned by `owner` (it goes with it).
+PhysicsBody& AddStaticBody(Node& owner, const std::string& tag, Vec2 centre, Vec2 halfSize, bool sensor,
+                           std::function<void()> onHero);
+// A picture child of `size` (world units), centred across the parent and
+// standing on its bottom edge.
+Node& Picture(Node& parent, const char* name, Vec2 size);
 // The builders of the actor types (RegisterMapActors adds them).
 void RegisterActorBuilders(ActorRegistry& registry);
 }  // namespace qv::field
@@ -123,7 +130,8 @@ private:
 };
 
 // The PvP field's exit: back to the current map (SaveData::nowMapNumber) at
-// entry nextFloorPointNum behind the transition cover; the header's PvP
+// entry nextFloorPointNum behind the transition cover, the player's record
+// posted to the server (when there is a server client); the header's PvP
 // button works again once the map is loading. Fires once.
 class TaisenMoveFloor : public Component {
 public:

@@ -8,6 +8,8 @@
 #include "ui/BossWinPanel.h"
 #include "ui/FriendStatusPanel.h"
 #include "ui/HihouGetPanel.h"
+#include "ui/RankingPanel.h"
+#include "ui/TaisenKakuninPanel.h"
 #include "ui/Tensei.h"
 #include "ui/UiKit.h"
 
@@ -147,6 +149,8 @@ DialogPanel* BuildDialogPanel(Node& parent) {
     dp.friendPanel = AddDialog(*host, "Layout/UI/FriendStatusPanel", &BindFriendStatusPanel);
     dp.hihouGetPanel = AddDialog(*host, "Layout/UI/HihouGetPanel", &BindHihouGetPanel);
     dp.tenseiPanel = AddDialog(*host, "Layout/UI/TenseiPanel", &BindTenseiPanel);
+    dp.taisenKakuninPanel = AddDialog(*host, "Layout/UI/TaisenKakuninPanel", &BindTaisenKakuninPanel);
+    dp.rankingPanel = AddDialog(*host, "Layout/UI/RankingPanel", &BindRankingPanel);
     // Every dialog's close control closes the host.
     for (const auto& child : host->children())
         for (const char* name : {"CloseButton", "CloseCross"})

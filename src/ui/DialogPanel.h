@@ -16,6 +16,8 @@ class BossPanel;
 class BossWinPanel;
 class FriendStatusPanel;
 class HihouGetPanel;
+class RankingPanel;
+class TaisenKakuninPanel;
 class TenseiPanel;
 
 // Base of every dialog: the common pop-open (sound 0, scale from 0 to 1 over
@@ -39,9 +41,9 @@ public:
     HihouGetPanel* hihouGetPanel = nullptr;
     DialogParent* optionPanel = nullptr;
     TenseiPanel* tenseiPanel = nullptr;
-    DialogParent* taisenKakuninPanel = nullptr;
+    TaisenKakuninPanel* taisenKakuninPanel = nullptr;
     DialogParent* shopPanel = nullptr;
-    DialogParent* rankingPanel = nullptr;
+    RankingPanel* rankingPanel = nullptr;
 
     // What the menus tell the layers above (MenuEvents.h).
     MenuEvents events;

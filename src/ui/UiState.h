@@ -4,8 +4,9 @@
 // price rules (MenuRules).
 //
 // What the menus hold for one running game: their single instances, the open
-// menu, the selected slot, the boss row shown last and whether the avatar's
-// frames are loaded. The game session owns one; the menus' familiar statics
+// menu, the selected slot, the boss row shown last, whether the avatar's
+// frames are loaded, the PvP entry's fetch status and whether the ranking is
+// filled. The game session owns one; the menus' familiar statics
 // (FooterPanel::s_footerPanel, FooterPanel::nowOpenMenuNumber, ...) are
 // StateRefs into it.
 #include "platform/SessionState.h"
@@ -24,6 +25,8 @@ struct UiState : SessionSlice<UiState> {
     int nowSelectSlotNumber = 0;
     int bossTableNumber = 0;
     bool isGotHeroImage = false;
+    int isTaisenDataGetBoolInt = 0;  // the PvP entry's opponent-list fetch (online/BackendClient.h TaisenDataStatus)
+    bool isGotContent = false;       // a ranking was shown since the app last came back from the background
 };
 
 }  // namespace qv

@@ -24,14 +24,6 @@
 namespace qv::test {
 namespace {
 
-float Dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-Node* FindNamed(Node& n, const std::string& name) {
-    if (n.name == name && !n.IsDestroyed()) return &n;
-    for (const auto& c : n.children())
-        if (Node* f = FindNamed(*c, name)) return f;
-    return nullptr;
-}
 
 class FieldPlay : public GameDriver {
 public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -157,5 +158,15 @@ private:
     }
     bool keep_;
 };
+
+inline float Dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The first live node of that name in n's subtree.
+inline Node* FindNamed(Node& n, const std::string& name) {
+    if (n.name == name && !n.IsDestroyed()) return &n;
+    for (const auto& c : n.children())
+        if (Node* f = FindNamed(*c, name)) return f;
+    return nullptr;
+}
 
 }  // namespace qv::test

@@ -1,8 +1,13 @@
 // ui_screenshots: draws the title (with its privacy panel and loading cover)
 // and every menu, dialog and popup of the battle screen with the SDL backend and writes one PNG each, for looking at the screens
-// (run under a display, Xvfb will do):
+// (run under a display, Xvfb will do). Then PvP against a small made-up
+// population answered in-process: the unlock's tutorial, the ranking, the
+// entry dialog (free, cooling down, failed), the field with its opponents, a
+// profile card, a boss card, a fight, a won and a lost result card.
 //   ui_screenshots OUT_DIR [ja|en|zh|ko]
 // Not a test: it checks nothing, it only shows.
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,6 +20,7 @@
 #include "battle/MainPanel.h"
 #include "battle/Popups.h"
 #include "model/Ability.h"
+#include "model/GameClock.h"
 #include "model/SaveData.h"
 #include "battle/SkillMaster.h"
 #include "platform/headless/Headless.h"
@@ -26,6 +32,10 @@
 #include "ui/FooterPanel.h"
 #include "ui/ScrollList.h"
 #include "ui/TutorialPanel.h"
+#include "battle/TaisenPanel.h"
+#include "field/TaisenField.h"
+#include "online/Protocol.h"
+#include "platform/Json.h"
 
 namespace {
 
@@ -37,6 +47,8 @@ public:
         config.dataDir = std::filesystem::temp_directory_path() / ("qv-ui-shots-" + lang);
         std::filesystem::remove_all(config.dataDir);
         config.language = lang;
+        config.serverUrl = "http://game.test";  // answered by Answer()
+        http.SetHandler([this](const FakeHttpClient::Request& r) { return Answer(r); });
         SdlOptions so;
         so.resources = &resources;
         so.hidden = true;
@@ -129,11 +141,134 @@ public:
         mp.bossTimer = 0.05f;
         Seconds(0.3);
         Shot("timeup");
+        Seconds(2.0);
+        PvpShots();
         game->Quit();
         game.reset();
     }
 
 private:
+    // A made-up population: six players and practice opponents to fill the list.
+    static Json Player(int i) {
+        static const char* const kNames[] = {"Mira", "Toru", "Anselm", "Yuna", "Kestrel", "Jin"};
+        Json p;
+        p["uid"] = i < 6 ? fmt::format("alias{:07d}", i) : fmt::format("practice{:04d}", i);
+        p["name"] = i < 6 ? kNames[i] : fmt::format("Practice {}", i);
+        p["heroimage"] = std::to_string((i * 7) % 12);
+        p["tenseicount"] = std::to_string(i < 6 ? 9 - i - (i == 2) : 0);
+        p["mugenstage"] = std::to_string(180 - i * 11);
+        p["kakin"] = "0";
+        p["tap"] = std::to_string(98000 - i * 7100);
+        p["boss"] = i % 3 == 0 ? "103" : std::to_string(i % 6);
+        p["kakera"] = std::to_string(4 + i * 3);
+        p["crystal"] = "0";
+        p["battle"] = std::to_string(10 + i);
+        p["win"] = std::to_string(6 + i / 2);
+        p["lose"] = std::to_string(4 + i - i / 2);
+        p["localnum"] = "1";
+        p["nowtime"] = 1'700'000'000;
+        return p;
+    }
+    HttpResponse Answer(const FakeHttpClient::Request& r) {
+        HttpResponse res;
+        if (serverDown_) {
+            res.transportError = true;
+            res.error = "connection refused";
+            return res;
+        }
+        res.status = 200;
+        const auto is = [&](std::string_view path) { return r.url.find(path) != std::string::npos; };
+        Json list = Json::array();
+        if (is(protocol::kTaisenDataGet) || is(protocol::kRankingDataGet)) {
+            for (int i = 0; i < 16; ++i) list.push_back(Player(i));
+            res.body = list.dump();
+        } else if (is(protocol::kMyRankingGet)) {
+            res.body = "3";
+        } else if (is(protocol::kMyDataGet)) {
+            res.body = protocol::kNullBody;
+        } else {
+            res.body = "ok";
+        }
+        return res;
+    }
+    void PvpShots() {
+        SaveData& sd = SaveData::Instance();
+        // Map 2 unlocks PvP and shows its tutorial.
+        sd.isTaisenEnableBoolInt = 0;
+        sd.nowMapNumber = 2;
+        e().scenes().LoadScene("Map2");
+        Seconds(1.5);
+        Shot("tutorial7");
+        CloseTutorial();
+        DialogPanel& d = *DialogPanel::s_dialogPanel;
+        d.OpenRankingPanel();
+        Seconds(0.8);
+        Shot("ranking");
+        d.CloseDialogPanel();
+        Seconds(0.1);
+        sd.crystal = 25;
+        sd.taisenPlayTime = static_cast<int>(GameClock::Now(e())) + 1325;
+        Dialog("pvp-entry-cooldown", [&] { d.OpenTaisenKakuninPanel(); });
+        sd.taisenPlayTime = 0;
+        serverDown_ = true;
+        d.OpenTaisenKakuninPanel();
+        Seconds(0.6);
+        e().Press("BattleCanvas/DialogPanel/TaisenKakuninPanel/FreeButton");
+        Seconds(0.3);
+        Shot("pvp-entry-error");
+        d.CloseDialogPanel();
+        serverDown_ = false;
+        d.OpenTaisenKakuninPanel();
+        Seconds(0.6);
+        Shot("pvp-entry");
+        e().Press("BattleCanvas/DialogPanel/TaisenKakuninPanel/FreeButton");
+        Seconds(2.5);
+        Shot("pvp-field");
+        TaisenMaster* field = TaisenMaster::s_taisenMaster;
+        PlayerSet* slot = nullptr;
+        for (PlayerSet* p : field ? field->playerList : std::vector<PlayerSet*>{})
+            if (p && p->Filled()) {
+                slot = p;
+                break;
+            }
+        if (!slot) {
+            std::fprintf(stderr, "ui_screenshots: the PvP field has no opponent\n");
+            return;
+        }
+        slot->HitPlayer();
+        Seconds(0.5);
+        Shot("pvp-profile");
+        e().Find("BattleCanvas/TaisenPlayerPrefab")->Destroy();
+        slot->HitBoss();
+        Seconds(0.5);
+        Shot("pvp-boss-card");
+        e().Press("BattleCanvas/BossStatusPrefab/Card/TaisenStartButton");
+        Seconds(3.0);
+        for (int i = 0; i < 40; ++i) {
+            e().Press("BattleCanvas/TaisenPanel/EnemyImage");
+            Seconds(0.05);
+        }
+        Shot("pvp-fight");
+        TaisenPanel& t = *CommonCanvas::s_CommonCanvas->taisenPanel;
+        for (int i = 0; i < 48 * 20 && t.fight().phase != rules::TaisenPhase::Ended; ++i) {
+            e().Press("BattleCanvas/TaisenPanel/EnemyImage");
+            Seconds(1.0 / 48);
+        }
+        Seconds(2.0);
+        Shot("pvp-win");
+        t.TaisenClose();
+        Seconds(0.3);
+        // A second fight left to the clock.
+        sd.isTaisenEndBoolInt = 0;
+        slot->HitBoss();
+        Seconds(0.3);
+        e().Press("BattleCanvas/BossStatusPrefab/Card/TaisenStartButton");
+        Seconds(24.0);
+        Shot("pvp-lose");
+        t.TaisenClose();
+        Seconds(0.3);
+    }
+
     Engine& e() { return game->engine(); }
     static std::string Path(const std::string& rest) { return "BattleCanvas/Footer/FooterBar/MenuParent" + rest; }
     static std::string Tab(int i) { return "BattleCanvas/Footer/FooterBar/Tabs/Tab" + std::to_string(i) + "/Button"; }
@@ -226,6 +361,7 @@ private:
     std::unique_ptr<SdlBackend> backend;
     FakeHttpClient http;
     std::unique_ptr<Game> game;
+    bool serverDown_ = false;
 };
 
 }  // namespace
