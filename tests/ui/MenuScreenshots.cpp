@@ -158,7 +158,7 @@ private:
         p["tenseicount"] = std::to_string(i < 6 ? 9 - i - (i == 2) : 0);
         p["mugenstage"] = std::to_string(180 - i * 11);
         p["kakin"] = "0";
-        p["tap"] = std::to_string(98000 - i * 7100);
+        p["tap"] = std::to_string(98000 - i * 5300);
         p["boss"] = i % 3 == 0 ? "103" : std::to_string(i % 6);
         p["kakera"] = std::to_string(4 + i * 3);
         p["crystal"] = "0";
@@ -223,6 +223,16 @@ private:
         Shot("pvp-entry");
         e().Press("BattleCanvas/DialogPanel/TaisenKakuninPanel/FreeButton");
         Seconds(2.5);
+        // A finger held at the top of the field walks the hero north, to
+        // where the opponents stand.
+        const Vec2 north{450, 975};
+        e().PushTouch(Engine::TouchPhase::Down, north);
+        for (int i = 0; i < 48 * 8 / 5; ++i) {
+            e().PushTouch(Engine::TouchPhase::Move, north);
+            Seconds(1.0 / 48);
+        }
+        e().PushTouch(Engine::TouchPhase::Up, north);
+        Seconds(1.0);
         Shot("pvp-field");
         TaisenMaster* field = TaisenMaster::s_taisenMaster;
         PlayerSet* slot = nullptr;
@@ -263,7 +273,7 @@ private:
         slot->HitBoss();
         Seconds(0.3);
         e().Press("BattleCanvas/BossStatusPrefab/Card/TaisenStartButton");
-        Seconds(24.0);
+        Seconds(26.0);
         Shot("pvp-lose");
         t.TaisenClose();
         Seconds(0.3);
