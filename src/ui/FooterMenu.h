@@ -3,6 +3,7 @@
 // saved new-badge rule of a row, and the building of a menu's list and of the
 // rows that follow a master table. Each menu has its header (ui/Menu0.h ...
 // ui/Menu5.h) with its class, its rows, its binding and its texts.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ public:
     // Rebuilds the menu; the base shows the menu's object when menuNum is the
     // open menu and never hides it.
     virtual void Init(int menuNum);
+    // The refresh of a closed menu after the game changed (a defeat, a
+    // purchase): what shows outside the menu (its footer badge) and the
+    // rules' state others read stay current; rows out of sight may wait for
+    // the Init that opening the menu runs. The base rebuilds everything.
+    virtual void RefreshClosed(int menuNum) { Init(menuNum); }
 
     // A row of this menu on node n, owned by the menu.
     template <class R> R& AddRow(Node& n) {
@@ -66,6 +72,24 @@ public:
     void ScheduleNewCheck();
     // The rule itself, run when the check is due.
     void SetNewImage();
+    // Schedules the check when the badge has a step left (never shown, or
+    // shown and not yet seen) and the row is shown: what a rebuild would do.
+    void CheckPendingBadge() {
+        const int* s = ShowBoolInt();
+        if (s && *s != 2 && node().active) ScheduleNewCheck();
+    }
+};
+
+// A fingerprint of what a menu shows (one multiply per number; a change
+// shows as a different value): a closed menu whose fingerprint has not
+// changed needs no rebuild.
+class MenuFingerprint {
+public:
+    void Add(long long v) { h_ = (h_ ^ static_cast<std::uint64_t>(v)) * 1099511628211ull; }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 1469598103934665603ull;
 };
 
 namespace ui {

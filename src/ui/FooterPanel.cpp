@@ -32,8 +32,12 @@ void FooterPanel::Init() {
 }
 
 void FooterPanel::Koushin() {
-    for (int i = 0; i < kMenus; ++i)
-        if (menuList[static_cast<size_t>(i)]) menuList[static_cast<size_t>(i)]->Init(i);
+    for (int i = 0; i < kMenus; ++i) {
+        FooterMenuParent* m = menuList[static_cast<size_t>(i)];
+        if (!m) continue;
+        if (i == nowOpenMenuNumber) m->Init(i);
+        else m->RefreshClosed(i);
+    }
     if (nowOpenMenuNumber >= 0) CopyCaptions();
     SetCrystalText();
 }

@@ -118,6 +118,25 @@ void FriendContent::PressFriendImage() {
 
 // ---- the menu ----
 
+void FooterMenu1::RefreshClosed(int num) {
+    Characters* ch = Chars();
+    const auto& friends = Record().friendDataList;
+    const int rows = static_cast<int>(friendContentList.size());
+    int hired = 0;
+    for (int i = 0; i < rows; ++i) {
+        const bool isHired = static_cast<size_t>(i) < friends.size() && friends[static_cast<size_t>(i)] &&
+                             friends[static_cast<size_t>(i)]->friendLevel != 0;
+        if (!isHired) continue;
+        if (ch) ch->CheckFriendLevelUp(i);
+        ++hired;
+    }
+    if (rows > 0) {
+        const int m = std::min(hired, rows - 1);
+        friendContentList[static_cast<size_t>(m)]->Init(m);
+    }
+    FooterMenuParent::Init(num);
+}
+
 void FooterMenu1::Init(int num) {
     if (scroll) scroll->Uncull();  // the rows' flags are the rules' again
     if (!isFirstInited) {

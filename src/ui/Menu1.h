@@ -57,6 +57,10 @@ public:
     LocalizedText footerTopStringList{"合計DPS", "Total DPS", "总量 DPS", "총 DPS"};
 
     void Init(int num) override;
+    // Closed: every hired friend's level-up offer (read by the rules and the
+    // scripted buyer) and the next friend's row, whose offer is the footer
+    // badge; the other rows are rebuilt when the menu opens.
+    void RefreshClosed(int num) override;
 };
 
 // The rarity frame of an enhancement level: 0 up to 19, 1 up to 49, 2 up to 99, 3 from 100.

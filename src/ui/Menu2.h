@@ -82,10 +82,16 @@ public:
     LocalizedText footerTopStringList{"獲得装備", "Acquisition equipment", "采集设备", "획득 장비"};
 
     void Init(int num) override;
+    // Closed and nothing it shows changed (items, slots, the selection,
+    // reincarnations that open slots, badges): only the badges' pending
+    // checks; otherwise the rebuild.
+    void RefreshClosed(int num) override;
     SoubiContent* Row(int soubiNum) const;
 
 private:
     int shownOwned_ = -1;
+    std::uint64_t Fingerprint() const;
+    std::uint64_t builtFrom_ = 0;  // the fingerprint of the last rebuild
 };
 
 // Binds menu 2 and its five slots to its node of the footer layout.

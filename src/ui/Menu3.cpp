@@ -80,6 +80,28 @@ int AreaBossKakeraContent::Init(int num) {
 
 // ---- the menu ----
 
+std::uint64_t FooterMenu3::Fingerprint() const {
+    const SaveData& sd = Record();
+    MenuFingerprint f;
+    f.Add(sd.isAreaBossKakeraEnabled);
+    f.Add(static_cast<long long>(bossKakeraContentList.size() * 1000 + areaBossKakeraContentList.size()));
+    for (const auto* list : {&sd.bossKakeraList, &sd.areaBossKakeraList})
+        for (const auto& d : *list) {
+            f.Add(d ? d->kakera : -1);
+            f.Add(d ? d->showBoolInt : -1);
+        }
+    return f.value();
+}
+
+void FooterMenu3::RefreshClosed(int num) {
+    if (isFirstInited && Fingerprint() == builtFrom_) {
+        for (BossKakeraContent* row : bossKakeraContentList) row->CheckPendingBadge();
+        for (AreaBossKakeraContent* row : areaBossKakeraContentList) row->CheckPendingBadge();
+        return;
+    }
+    Init(num);
+}
+
 void FooterMenu3::Init(int num) {
     if (bossScroll) bossScroll->Uncull();  // the rows' flags are the rules' again
     if (areaBossScroll) areaBossScroll->Uncull();
@@ -100,6 +122,7 @@ void FooterMenu3::Init(int num) {
         scroll->minHeight = rules::KakeraListHeight(rows, scroll->layoutHeight / kUnit) * kUnit;
         if (num == FooterPanel::nowOpenMenuNumber) scroll->Relayout();
     }
+    builtFrom_ = Fingerprint();
     FooterMenuParent::Init(num);
 }
 

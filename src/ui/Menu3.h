@@ -95,10 +95,15 @@ public:
     LocalizedText s1{"ボス ", "BOSS ", "BOSS ", "보스 "};
     LocalizedText s2{"エリアボス ", "Area BOSS ", "区域BOSS ", "영역보스 "};
     LocalizedText s3{"ボスのかけら ", "BOSS pieces ", "BOSS的碎片 ", "보스 파편 "};
+    std::uint64_t Fingerprint() const;
+    std::uint64_t builtFrom_ = 0;  // the fingerprint of the last rebuild
 
     // Rebuilds both lists, the header and the bar. The first call picks the
     // boss tab; later ones keep the chosen tab.
     void Init(int num) override;
+    // Closed and nothing it shows changed (fragments, badges, the area-boss
+    // tab's lock): only the badges' pending checks; otherwise the rebuild.
+    void RefreshClosed(int num) override;
     // The counts, the total and the bar. At a total of 100 or more it sets
     // isAreaBossKakeraEnabled (for good; saved with the next save) and lets
     // the area-boss tab be pressed.

@@ -74,6 +74,26 @@ void HihouContent::PressLevelUpButton() {
 
 // ---- the menu ----
 
+std::uint64_t FooterMenu4::Fingerprint() const {
+    const SaveData& sd = Record();
+    MenuFingerprint f;
+    f.Add(sd.stone);
+    f.Add(static_cast<long long>(hihouContentList.size()));
+    for (const auto& d : sd.hihouDataList) {
+        f.Add(d ? d->level : -1);
+        f.Add(d ? d->showBoolInt : -1);
+    }
+    return f.value();
+}
+
+void FooterMenu4::RefreshClosed(int num) {
+    if (isFirstInited && Fingerprint() == builtFrom_) {
+        for (HihouContent* row : hihouContentList) row->CheckPendingBadge();
+        return;
+    }
+    Init(num);
+}
+
 void FooterMenu4::Init(int num) {
     if (scroll) scroll->Uncull();  // the rows' flags are the rules' again
     if (!isFirstInited) {
@@ -94,6 +114,7 @@ void FooterMenu4::Init(int num) {
         scroll->minHeight = owned <= 2 ? scroll->layoutHeight : (static_cast<float>(owned) * kRowPitch + kListPad) * kUnit;
         if (num == FooterPanel::nowOpenMenuNumber) scroll->Relayout();
     }
+    builtFrom_ = Fingerprint();
     FooterMenuParent::Init(num);
 }
 

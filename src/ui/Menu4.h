@@ -54,11 +54,16 @@ public:
     int getNeedStoneAmount = 1;
 
     void Init(int num) override;
+    // Closed and nothing it shows changed (stones, levels, badges): only the
+    // badges' pending checks; otherwise the rebuild.
+    void RefreshClosed(int num) override;
     void SetHeader();
     void PressHihouGetButton();
 
 private:
     int shownSum_ = -1;
+    std::uint64_t Fingerprint() const;
+    std::uint64_t builtFrom_ = 0;  // the fingerprint of the last rebuild
     ui::ShownInt owned_, price_;
 };
 
