@@ -37,13 +37,16 @@ void BM_SimulatedHour(benchmark::State& state) {
         if (walking) battle.WalkHero();
         const double cpu0 = CpuSeconds();
         double walked = 0;
+        // The hero's way is measured only while it walks: the benchmark's own
+        // reads stay out of the standing runs.
         for (int i = 0; i < kFrames; ++i) {
-            const Vec2 before = Hero::s_hero ? Hero::s_hero->touchPoint->Position() : Vec2{};
+            const bool track = walking && Hero::s_hero;
+            const Vec2 before = track ? Hero::s_hero->touchPoint->Position() : Vec2{};
             const auto t0 = std::chrono::steady_clock::now();
             battle.Frame();
             frameUs[static_cast<size_t>(i)] =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-            if (Hero::s_hero) walked += std::abs(Hero::s_hero->touchPoint->Position().x - before.x);
+            if (track && Hero::s_hero) walked += std::abs(Hero::s_hero->touchPoint->Position().x - before.x);
         }
         cpu = CpuSeconds() - cpu0;
         state.counters["hero_walked_units"] = walked;

@@ -324,11 +324,15 @@ bool Autobuy::Buy() {
             best = cost;
         }
     };
-    const Characters& ch = *cc->characters;
+    Characters& ch = *cc->characters;
     if (ch.heroLevelUpContent.isEnableLevelUp) consider(Hero, 0, ch.heroLevelUpContent.totalNeedGold);
     const int rows = static_cast<int>(std::min(cc->friendMasterTable.Size(), ch.friendLevelUpContentList.size()));
+    // A closed friends menu keeps only the next friend's offer current, as
+    // its badge needs; a player looking at the prices opens the menu.
+    const bool friendsShown = FooterPanel::nowOpenMenuNumber == 1;
     for (int i = 0; i < rows; ++i) {
         const bool next = FriendLevel(i) == 0;
+        if (!next && !friendsShown) ch.CheckFriendLevelUp(i);
         const auto& offer = ch.friendLevelUpContentList[static_cast<size_t>(i)];
         if (offer.isEnableLevelUp) consider(Friend, i, offer.totalNeedGold);
         if (next) break;  // friends are hired in table order

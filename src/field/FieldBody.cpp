@@ -21,8 +21,11 @@ void PhysicsBody::Start() {
     if (!id_) Create(def_);
 }
 
-void PhysicsBody::FixedUpdate(float) {
-    if (def_.type != BodyDef::Type::Static) SyncNode();
+void PhysicsBody::FixedUpdate(float dt) {
+    // A static body never moves its node: the base marks it as taking no
+    // steps, so the engine stops calling it.
+    if (def_.type == BodyDef::Type::Static) return Component::FixedUpdate(dt);
+    SyncNode();
 }
 
 void PhysicsBody::OnDestroy() { DestroyBody(); }

@@ -259,7 +259,7 @@ void Engine::Frame(float dt, double realNow) {
     s_.http.Poll();
     s_.audio.Update(dt);
 
-    for (Node* root : scenes_->Roots()) root->SweepDestroyed();
+    scenes_->ForEachRoot([](Node& root) { root.SweepDestroyed(); });
     if (componentsDirty_) {
         std::erase(components_, nullptr);
         componentsDirty_ = false;

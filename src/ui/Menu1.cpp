@@ -119,17 +119,13 @@ void FriendContent::PressFriendImage() {
 // ---- the menu ----
 
 void FooterMenu1::RefreshClosed(int num) {
-    Characters* ch = Chars();
     const auto& friends = Record().friendDataList;
     const int rows = static_cast<int>(friendContentList.size());
     int hired = 0;
-    for (int i = 0; i < rows; ++i) {
-        const bool isHired = static_cast<size_t>(i) < friends.size() && friends[static_cast<size_t>(i)] &&
-                             friends[static_cast<size_t>(i)]->friendLevel != 0;
-        if (!isHired) continue;
-        if (ch) ch->CheckFriendLevelUp(i);
-        ++hired;
-    }
+    for (int i = 0; i < rows; ++i)
+        if (static_cast<size_t>(i) < friends.size() && friends[static_cast<size_t>(i)] &&
+            friends[static_cast<size_t>(i)]->friendLevel != 0)
+            ++hired;
     if (rows > 0) {
         const int m = std::min(hired, rows - 1);
         friendContentList[static_cast<size_t>(m)]->Init(m);

@@ -57,9 +57,8 @@ public:
     LocalizedText footerTopStringList{"合計DPS", "Total DPS", "总量 DPS", "총 DPS"};
 
     void Init(int num) override;
-    // Closed: every hired friend's level-up offer (read by the rules and the
-    // scripted buyer) and the next friend's row, whose offer is the footer
-    // badge; the other rows are rebuilt when the menu opens.
+    // Closed: only the next friend's row, whose offer is the footer badge;
+    // the hired friends' rows and offers are rebuilt when the menu opens.
     void RefreshClosed(int num) override;
 };
 
