@@ -5,8 +5,6 @@
 #include <string>
 
 #include "app/Session.h"
-#include "battle/BattleConfig.h"
-#include "battle/RewardedVideoPanel.h"
 #include "model/DamageSet.h"
 #include "model/SaveData.h"
 #include "platform/Json.h"
@@ -68,11 +66,5 @@ std::string RunSummaryJson() {
     j["whiteBall"] = sd.whiteBall;
     return j.dump();
 }
-
-VideoPanelBackend::VideoPanelBackend(IBackend& inner)
-    : inner_(inner), video_(std::make_unique<LocalRewardedVideo>(kVideoSeconds)) {}
-VideoPanelBackend::~VideoPanelBackend() = default;
-void VideoPanelBackend::Attach(Engine& engine) { video_->Attach(&engine); }
-IRewardedVideo& VideoPanelBackend::rewardedVideo() { return *video_; }
 
 }  // namespace qv

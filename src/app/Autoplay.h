@@ -12,7 +12,6 @@
 
 namespace qv {
 
-class LocalRewardedVideo;
 
 struct AutoplayOptions {
     bool autostart = false;
@@ -44,29 +43,5 @@ private:
 // crystals, stones, taps, defeats by kind, friends hired, reincarnations,
 // PvP fights and wins, white balls.
 std::string RunSummaryJson();
-
-// A backend as it is, except that its rewarded video is the local video panel
-// (the window's stand-in until an ad network is wired in).
-class VideoPanelBackend final : public IBackend {
-public:
-    explicit VideoPanelBackend(IBackend& inner);
-    ~VideoPanelBackend() override;
-    // The engine the panel shows in; call once the game exists.
-    void Attach(Engine& engine);
-
-    IAudio& audio() override { return inner_.audio(); }
-    IDevice& device() override { return inner_.device(); }
-    IAdService& ads() override { return inner_.ads(); }
-    IRewardedVideo& rewardedVideo() override;
-    bool PumpEvents(Engine& engine) override { return inner_.PumpEvents(engine); }
-    void Present(Engine& engine) override { inner_.Present(engine); }
-    double Now() override { return inner_.Now(); }
-    bool SteppedClock() const override { return inner_.SteppedClock(); }
-    void Pace(int targetFps) override { inner_.Pace(targetFps); }
-
-private:
-    IBackend& inner_;
-    std::unique_ptr<LocalRewardedVideo> video_;
-};
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/Autobuy.h"
+#include "app/DesktopKeys.h"
 #include "app/Session.h"
 #include "app/Wiring.h"
 #include "battle/CommonCanvas.h"
@@ -26,6 +27,8 @@ public:
     void CaptureScreen(const std::string& file) override { inner_.CaptureScreen(file); }
     void Share(const std::string& t, const std::string& u, const std::string& i) override { inner_.Share(t, u, i); }
     void SetDisplayLanguage(const std::string& code) override { inner_.SetDisplayLanguage(code); }
+    std::string GetClipboardText() override { return inner_.GetClipboardText(); }
+    void SetClipboardText(const std::string& text) override { inner_.SetClipboardText(text); }
 
 private:
     IDevice& inner_;
@@ -83,6 +86,7 @@ Game::~Game() {
 void Game::Boot() {
     RegisterScenes(*engine_, *wiring_);
     if (Autobuy::enabled) Autobuy::Attach(*engine_);
+    DesktopKeys::Attach(*engine_);
     engine_->scenes().LoadScene("Title");
     engine_->scenes().ApplyPending();
 }

@@ -58,7 +58,7 @@ public:
     // Registers every scene and queues the title; it shows after the first frame.
     void Boot();
     // One frame: backend input, the engine's frame, drawing. False once the
-    // player asked to quit (window closed, ESC); the frame is then not run.
+    // player asked to quit (window closed, yes to Esc's question); the frame is then not run.
     // While the engine is paused (minimised, focus lost) only the events are
     // pumped: no game frame runs, so nothing fights, counts down or saves.
     // The saves a frame asks for are written once, after its last step, by

@@ -5,11 +5,15 @@
 #include "field/GameMaster.h"
 #include "field/Hero.h"
 #include "field/MapActors.h"
+#include "field/TaisenField.h"
 #include "model/SaveData.h"
 #include "online/BackendMaster.h"
+#include "services/AdManager.h"
 #include "ui/DialogPanel.h"
 #include "ui/FooterPanel.h"
 #include "ui/Menus.h"
+#include "ui/ShopPanel.h"
+#include "ui/SocialCI.h"
 #include "ui/SoubiStok.h"
 
 namespace qv {
@@ -39,6 +43,10 @@ void Wiring::BattleRootBuilt(CommonCanvas& cc) {
         fieldLinks_.Clear();
         fieldLinks_.Add(ev.areaBossFell.ConnectScoped(RemoveFallenBoss));
         fieldLinks_.Add(ev.heroStopRequested.ConnectScoped(field::StopHero));
+        // The signal goes with the root, and the manager is found when the fight is lost.
+        ev.areaBossLost.Connect([] {
+            if (AdManager* ads = AdManager::Instance()) ads->ShowInter();
+        });
     }
     if (buildMenus) {
         const BattleMenus menus = BuildBattleMenus(cc);
@@ -52,12 +60,20 @@ void Wiring::BattleRootBuilt(CommonCanvas& cc) {
             d->links.Add(ev.areaBossWon.Connect(d, &DialogPanel::OpenBossWinPanel));
             d->links.Add(ev.pvpEntryPressed.Connect(d, &DialogPanel::OpenTaisenKakuninPanel));
             d->links.Add(ev.rankingPressed.Connect(d, &DialogPanel::OpenRankingPanel));
+            // The shop draws its goods at every start of the PvP field.
+            if (ShopPanel* shop = d->shopPanel)
+                shop->links.Add(TaisenMaster::shopRefresh->Connect(shop, &ShopPanel::SetShopContent));
+            d->links.Add(ev.optionPressed.Connect(d, &DialogPanel::OpenOptionPanel));
             // A boss card's start fights the opponent whose card the field opened last.
             if (TaisenPanel* t = cc.taisenPanel)
                 d->links.Add(d->events.pvpFightChosen.ConnectScoped([t] { (void)t->Init(FieldState::Current().taisenData); }));
             if (liveRoot) {
                 fieldLinks_.Add(d->events.bossPanelOpened.ConnectScoped(field::StopHero));
                 fieldLinks_.Add(d->events.dialogsClosed.ConnectScoped(field::StopHero));
+                // The profile's new avatar is worn on the field at once.
+                fieldLinks_.Add(d->events.avatarChanged.ConnectScoped([] {
+                    if (Hero* h = Hero::s_hero; h && h->touchPoint) h->touchPoint->SetHeroImage();
+                }));
                 // The reincarnation reloads the map itself (TenseiPanel); the
                 // hero enters it at the first entry point.
                 fieldLinks_.Add(d->events.reincarnationStarted.ConnectScoped([] {
@@ -72,6 +88,10 @@ void Wiring::BattleRootBuilt(CommonCanvas& cc) {
             s->links.Add(ev.stockChanged.Connect(s, &SoubiStok::Init));
         }
     }
+    // The share button (and the achievements card through it) posts a
+    // screenshot through the device's share sheet.
+    auto& social = cc.node().AddComponent<SocialCI>();
+    social.links.Add(ev.shareRequested.Connect(&social, &SocialCI::_share));
     if (BackendMaster* b = backend_) {
         // The record goes to the server when the battle starts and on every return from a pause.
         b->links.Add(ev.sceneStarted.Connect(b, &BackendMaster::PostMyData));

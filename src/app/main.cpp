@@ -103,18 +103,22 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
     qv::SdlOptions so;
     so.resources = &resources;
     so.dataDir = config.dataDir.string();
-    auto sdl = qv::MakeSdlBackend(so);
+    {
+        // Read before the game opens its own store on the folder, which the window then writes to.
+        qv::FilePreferenceStore store(config.dataDir);
+        so.geometry = qv::ReadWindowGeometry(store);
+    }
+    auto sdl = qv::SdlBackend::Create(so);
     if (!sdl) {
         std::cerr << "quorvane: the window could not be opened (see the log)\n";
         return 1;
     }
-    qv::VideoPanelBackend window(*sdl);  // rewarded videos play in the local video panel
-    auto* backend = &window;
+    auto* backend = sdl.get();  // its house ads serve the rewarded video too
     auto http = qv::MakeCurlHttpClient(10, o.serverCa);
     qv::Game game(config, *backend, *http);
     game.Boot();
     auto& engine = game.engine();
-    window.Attach(engine);
+    sdl->SetWindowPrefs(&game.prefs());
     qv::Autoplay autoplay(engine, o.autoplay);
     std::uint64_t captureFrame = 0;
     double last = backend->Now();
@@ -145,6 +149,7 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
         if (o.seconds && o.screenshot.empty() && engine.time().time >= *o.seconds) break;
         backend->Pace(engine.time().targetFrameRate);
     }
+    sdl->SetWindowPrefs(nullptr);  // the window's last place, before the quit flush
     game.Quit();
     return 0;
 }

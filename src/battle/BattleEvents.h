@@ -34,6 +34,8 @@ struct BattleEvents {
     // The header's PvP entry and ranking buttons; the share button.
     Signal<> pvpEntryPressed;
     Signal<> rankingPressed;
+    // The header's gear button: the options.
+    Signal<> optionPressed;
     Signal<> shareRequested;
     // The transition cover starts and ends: the hero stops walking.
     Signal<> heroStopRequested;

@@ -18,6 +18,7 @@
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "services/AdManager.h"
 
 namespace qv {
 
@@ -152,6 +153,7 @@ void BuildBattleScene(Node& root, const CanvasExtension& extend) {
     }
     Node& eventSystem = root.AddChild("EventSystem");
     auto& cc = canvas->AddComponent<CommonCanvas>();
+    canvas->AddComponent<AdManager>();  // on every battle root: a second one removes itself
     cc.eventObject = &eventSystem;
     if (CommonCanvas::s_CommonCanvas) {
         cc.Awake();  // destroys this second root
@@ -192,6 +194,7 @@ void BuildBattleScene(Node& root, const CanvasExtension& extend) {
     Bind(*headerNode, "DougaButton", [&header] { header.PressDougaButton(); });
     Bind(*headerNode, "TaisenButton", [&header] { header.PressTaisenButton(); });
     Bind(*headerNode, "RankingButton", [&header] { header.PressRankingButton(); });
+    Bind(*headerNode, "OptionButton", [&header] { header.PressOptionButton(); });
 
     if (extend) extend(cc);
 

@@ -210,4 +210,8 @@ void Header::PressRankingButton() {
     if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.rankingPressed.Emit();
 }
 
+void Header::PressOptionButton() {
+    if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas) cc->events.optionPressed.Emit();
+}
+
 }  // namespace qv

@@ -78,6 +78,8 @@ public:
     static void GetSoubiStok(int n);
     void PressTaisenButton();
     void PressRankingButton();
+    // The gear button: asks for the options (BattleEvents::optionPressed).
+    void PressOptionButton();
 
     void Update(float dt) override;
     void OnDestroy() override;

@@ -118,6 +118,8 @@ void DougaPanel::Init() {
     }
     PlaceAtInterface(node());
     node().SetActive(true);
+    // A video may play wide; the result and the close lock portrait again.
+    engine().device().SetOrientation(IDevice::Orientation::AutoRotation);
     if (panelBgButton && panelBgButton->button) {
         panelBgButton->button->pressable = false;
         panelBgButton->button->onPress = [this] { SelfDestroy(); };

@@ -12,6 +12,7 @@
 #include "field/Hero.h"
 #include "field/MapActors.h"
 #include "field/MapScene.h"
+#include "field/ReviewCheck.h"
 #include "field/TaisenField.h"
 #include "model/SaveData.h"
 #include "platform/Engine.h"
@@ -154,6 +155,10 @@ void SetUpScene(Engine& engine, Node& fieldNode, const TiledMap& map) {
     gm.bgmNumber = map.properties.Int("bgmNumber", 0);
     gm.mapSize = MapWorldSize(map);
     gm.startPointList = CollectStartPoints(fieldNode, map);
+    // The store-review request (once per record) waits for a player who has
+    // come some way: the maps from the fourth on carry the check, so a new
+    // player's first minutes are not interrupted by it.
+    if (gm.mapNumber >= ReviewCheck::kFirstMap) fieldNode.AddComponent<ReviewCheck>();
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ void ShopNPC::Changer() {
 void ShopNPC::OnHero() {
     DialogPanel* d = DialogPanel::s_dialogPanel;
     if (d && d->shopPanel) d->OpenShopPanel();
-    else ShowNotice(kShopClosed);  // no shop dialog in this build yet
+    else ShowNotice(kShopClosed);  // the shop's layout is missing
     field::StopHero();
 }
 

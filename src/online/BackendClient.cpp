@@ -151,28 +151,6 @@ SeverUserData BackendClient::MakeUpload(const SaveData& s, int localizeNumber) {
     return d;
 }
 
-std::string ClampName(std::string_view name) {
-    std::string out;
-    std::size_t chars = 0;
-    std::size_t i = 0;
-    while (i < name.size() && chars < protocol::kNameMaxChars) {
-        // The one valid character (1 to 4 bytes) that starts here, if any.
-        std::size_t len = 0;
-        for (std::size_t n = 1; n <= 4 && i + n <= name.size(); ++n) {
-            if (protocol::NameChars(name.substr(i, n)) == 1) {
-                len = n;
-                break;
-            }
-        }
-        if (len == 0) {
-            ++i;  // a broken byte or a control character
-            continue;
-        }
-        out.append(name.substr(i, len));
-        i += len;
-        ++chars;
-    }
-    return out;
-}
+std::string ClampName(std::string_view name) { return protocol::CleanName(name); }
 
 }  // namespace qv

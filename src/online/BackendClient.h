@@ -90,8 +90,8 @@ private:
     std::shared_ptr<BackendClient*> self_;
 };
 
-// A hero name as the server accepts it: invalid bytes and control characters
-// dropped, then cut to 32 characters.
+// A hero name as the server accepts it: invalid bytes and the characters
+// protocol::IsAcceptedNameChar refuses dropped, then cut to 32 characters.
 std::string ClampName(std::string_view name);
 
 }  // namespace qv

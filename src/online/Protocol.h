@@ -40,6 +40,7 @@
 // not status codes: every non-200 body is neither "null" nor a record array.
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/Utf8.h"
@@ -109,16 +110,46 @@ constexpr bool IsIdShape(std::string_view id) {
 
 constexpr bool IsPracticeId(std::string_view id) { return id.substr(0, kPracticePrefix.size()) == kPracticePrefix; }
 
+// The one rule for the characters of a hero name, used by the name field, the
+// upload and the server alike, so that a name the player can type is never
+// refused upstream. Refused: what is not a character (malformed UTF-8,
+// surrogates, beyond U+10FFFF, noncharacters), control characters (U+0000..
+// U+001F, U+007F..U+009F), line and paragraph separators, the byte order mark,
+// and the bidirectional controls, which would let a name reorder the text
+// around it in other players' lists.
+constexpr bool IsAcceptedNameChar(char32_t cp) {
+    if (cp == utf8::kInvalid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+    if (cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF) return false;
+    if (cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+        (cp >= 0x2066 && cp <= 0x2069))
+        return false;
+    if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
+    return true;
+}
+
 // Counts the characters of a valid name; returns -1 for invalid UTF-8 (overlong
-// forms, surrogates, beyond U+10FFFF) or a control character (U+0000..U+001F,
-// U+007F..U+009F).
+// forms, surrogates, beyond U+10FFFF) or a character IsAcceptedNameChar refuses.
 constexpr long NameChars(std::string_view s) {
     long chars = 0;
     for (std::size_t i = 0; i < s.size(); ++chars) {
-        const char32_t cp = utf8::Decode(s, i);
-        if (cp == utf8::kInvalid || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return -1;
+        if (!IsAcceptedNameChar(utf8::Decode(s, i))) return -1;
     }
     return chars;
+}
+
+// s with every refused character and malformed byte dropped, cut to maxChars
+// characters: always a valid name when maxChars <= kNameMaxChars.
+inline std::string CleanName(std::string_view s, std::size_t maxChars = kNameMaxChars) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size() && chars < maxChars;) {
+        const std::size_t at = i;
+        if (!IsAcceptedNameChar(utf8::Decode(s, i))) continue;
+        out.append(s, at, i - at);
+        ++chars;
+    }
+    return out;
 }
 
 constexpr bool IsValidName(std::string_view s) {

@@ -21,7 +21,7 @@ public:
     virtual IRewardedVideo& rewardedVideo() = 0;
 
     // Feeds input and lifecycle events (pause, resume) into the engine.
-    // Returns false once the user asked to quit (window closed, ESC).
+    // Returns false once the user asked to quit (the window closed).
     virtual bool PumpEvents(Engine& engine) = 0;
     // Draws the finished frame and serves pending screen captures.
     virtual void Present(Engine& engine) = 0;

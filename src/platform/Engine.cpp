@@ -37,8 +37,27 @@ void Engine::NodeGone(Node* n) {
 
 void Engine::PushTouch(TouchPhase phase, Vec2 pos) { touchQueue_.push_back({phase, pos}); }
 void Engine::PushWheel(Vec2 pos, float notches) { wheelQueue_.push_back({pos, notches}); }
-void Engine::PushText(const std::string& utf8) { textQueue_.push_back(utf8); }
-void Engine::PushTextCommit() { commitQueued_ = true; }
+void Engine::PushText(const std::string& utf8) { PushTextInput({TextInputEvent::Kind::Commit, utf8}); }
+void Engine::PushTextCommit() { PushTextInput({TextInputEvent::Kind::Enter, {}}); }
+void Engine::PushTextInput(TextInputEvent e) { textQueue_.push_back(std::move(e)); }
+void Engine::PushKey(Key key, bool repeat) { keyQueue_.push_back({key, repeat}); }
+
+void Engine::EndEditing() {
+    Node* n = std::exchange(focusedInput_, nullptr);
+    if (!n || !n->input) return;
+    n->input->focused = false;
+    n->input->composition.clear();
+    n->input->compositionCursor = 0;
+    if (n->input->onEndEdit) n->input->onEndEdit(n->input->text);
+}
+
+void Engine::FocusInput(Node* n) {
+    if (n && n == focusedInput_) return;
+    EndEditing();
+    if (!n || !n->input) return;
+    focusedInput_ = n;
+    n->input->focused = true;
+}
 
 std::vector<Node*> Engine::DrawList() const {
     std::vector<Node*> list;
@@ -149,9 +168,7 @@ void Engine::ProcessInput() {
                 pressTarget_ = HitTest(e.pos);
                 touch_.overInterface = pressTarget_ != nullptr;
                 if (focusedInput_ && focusedInput_ != pressTarget_) {
-                    focusedInput_->input->focused = false;
-                    if (focusedInput_->input->onEndEdit) focusedInput_->input->onEndEdit(focusedInput_->input->text);
-                    focusedInput_ = nullptr;
+                    EndEditing();
                 } else {
                     untouchedDown = e.pos;
                 }
@@ -166,8 +183,7 @@ void Engine::ProcessInput() {
                 // A press counts when the finger lifts on the node it went down on.
                 if (target && (sameHit || HitTest(e.pos) == target) && target->ActiveInHierarchy()) {
                     if (target->input) {
-                        focusedInput_ = target;
-                        target->input->focused = true;
+                        FocusInput(target);
                     } else if (target->button && target->button->pressable && target->button->onPress) {
                         auto fn = target->button->onPress;  // the handler may destroy its own button
                         fn();
@@ -184,28 +200,18 @@ void Engine::ProcessInput() {
     wheelQueue_.clear();
     for (const auto& w : wheels)
         if (Component* c = WheelTarget(w.pos)) c->OnWheel(w.notches);
-    if (focusedInput_) {
-        auto& in = *focusedInput_->input;
-        // maxLength counts code points, not bytes. The text is counted once and
-        // the count kept, so a long paste costs its length, not its square.
-        const auto limit = static_cast<size_t>(std::max(0, in.maxLength));
-        size_t points = utf8::Count(in.text);
-        for (const auto& t : textQueue_) {
-            for (size_t i = 0; i < t.size() && points < limit;) {
-                const size_t at = i;
-                if (utf8::Decode(t, i) == utf8::kInvalid) continue;  // not text: dropped
-                in.text.append(t, at, i - at);
-                ++points;
-            }
-        }
-        if (commitQueued_) {
-            in.focused = false;
-            Node* n = std::exchange(focusedInput_, nullptr);
-            if (n->input->onEndEdit) n->input->onEndEdit(n->input->text);
-        }
-    }
+    // A hidden input takes no typing (its dialog closed under it).
+    if (focusedInput_ && (!focusedInput_->ActiveInHierarchy() || focusedInput_->IsDestroyed())) EndEditing();
+    // Events after the one that ended editing find no focused input: dropped.
+    auto texts = std::move(textQueue_);
     textQueue_.clear();
-    commitQueued_ = false;
+    for (auto& e : texts) {
+        if (!focusedInput_ || !focusedInput_->input) break;
+        if (e.kind == TextInputEvent::Kind::Paste) e.text = s_.device.GetClipboardText();
+        if (ApplyTextInput(*focusedInput_->input, e)) EndEditing();
+    }
+    keys_.swap(keyQueue_);  // last frame's keys are dropped, the buffers kept
+    keyQueue_.clear();
 }
 
 void Engine::UpdateComponents(float dt) {

@@ -29,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "platform/TextInput.h"
 #include "platform/Tween.h"
 
 namespace qv {
@@ -104,6 +105,25 @@ public:
     // bytes that are not UTF-8 are dropped.
     void PushText(const std::string& utf8);
     void PushTextCommit();                   // Enter: ends editing
+    // Text-input events (platform/TextInput.h) for the focused input, applied
+    // in order at the start of the next frame, after the touches; dropped when
+    // no input is focused. PushText and PushTextCommit are a Commit and an
+    // Enter. A Paste takes the device's clipboard text when it is applied. An
+    // Enter that ends editing (and losing focus) clears the composition,
+    // unfocuses the input and runs its onEndEdit; so does the input being
+    // hidden or destroyed, at the next frame.
+    void PushTextInput(TextInputEvent e);
+    // The focused text input's node, or nullptr.
+    Node* FocusedInput() const { return focusedInput_; }
+    // Focuses n's text input as a press on it would, ending the editing of
+    // the one focused before; nullptr (or a node without an input) only ends it.
+    void FocusInput(Node* n);
+    // A key went down (repeat: made by the system's key repeat). Delivered at
+    // the start of the next frame, after the touches, as that frame's keys().
+    void PushKey(Key key, bool repeat = false);
+    // The keys delivered this frame, in the order they came; empty in most
+    // frames. Components read them in their updates; reading changes nothing.
+    const std::vector<KeyPress>& keys() const { return keys_; }
 
     // Scripted press for tests and tools: a touch down and up at the node's centre,
     // routed by the same hit test as a finger. False when the node is missing,
@@ -148,6 +168,7 @@ private:
         Vec2 pos;
     };
     void ProcessInput();
+    void EndEditing();
     // The draw list into a buffer kept between calls (the hit tests run at every touch).
     void FillDrawList(std::vector<Node*>& list) const;
     void UpdateComponents(float dt);
@@ -166,8 +187,9 @@ private:
     };
     std::vector<TouchEvent> touchQueue_;
     std::vector<WheelEvent> wheelQueue_;
-    std::vector<std::string> textQueue_;
-    bool commitQueued_ = false;
+    std::vector<TextInputEvent> textQueue_;
+    std::vector<KeyPress> keyQueue_;
+    std::vector<KeyPress> keys_;  // this frame's
     Node* pressTarget_ = nullptr;
     mutable std::vector<Node*> hitList_;  // the hit tests' draw list; no hit test runs inside another
     Node* focusedInput_ = nullptr;

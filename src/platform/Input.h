@@ -16,6 +16,17 @@ struct TouchState {
     Vec2 position{};            // design pixels
 };
 
+// The keys the game gives a meaning of its own. A desktop backend maps the
+// keyboard onto them (Engine::PushKey); a phone's back gesture would be Back.
+enum class Key {
+    Back,     // Esc: what the topmost close control does, else the quit question
+    Confirm,  // Space or Enter while no text input is focused: a tap on the opponent
+};
+struct KeyPress {
+    Key key = Key::Back;
+    bool repeat = false;  // made by the system's key repeat while the key is held
+};
+
 // Orthographic camera for world-space (field map) roots. One world unit is
 // 1600 / (2 * orthographicSize) design pixels; position is the centre of view.
 struct Camera {

@@ -51,6 +51,13 @@ struct TextInputWidget {
     int maxLength = 16;
     bool focused = false;
     std::function<void(const std::string&)> onEndEdit;
+    // The input method's text not committed yet, drawn marked after `text`,
+    // and its caret in code points (platform/TextInput.h).
+    std::string composition;
+    int compositionCursor = 0;
+    // Which committed characters the input keeps; empty keeps every one that
+    // is not a control character.
+    std::function<bool(char32_t)> accepts;
 };
 
 // A grid of tiles from one tileset picture, drawn over the node's rectangle

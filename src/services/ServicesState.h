@@ -9,10 +9,12 @@
 
 namespace qv {
 
+class AdManager;
 class SoundManager;
 
 struct ServicesState : SessionSlice<ServicesState> {
     SoundManager* soundManager = nullptr;
+    AdManager* adManager = nullptr;  // the first ad manager; a later one removes itself
 };
 
 }  // namespace qv

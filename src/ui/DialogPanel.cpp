@@ -7,8 +7,11 @@
 #include "ui/BossPanel.h"
 #include "ui/BossWinPanel.h"
 #include "ui/FriendStatusPanel.h"
+#include "ui/HeroStatusPanel.h"
 #include "ui/HihouGetPanel.h"
+#include "ui/OptionPanel.h"
 #include "ui/RankingPanel.h"
+#include "ui/ShopPanel.h"
 #include "ui/TaisenKakuninPanel.h"
 #include "ui/Tensei.h"
 #include "ui/UiKit.h"
@@ -147,10 +150,13 @@ DialogPanel* BuildDialogPanel(Node& parent) {
     dp.bossPanel = AddDialog(*host, "Layout/UI/BossPanel", &BindBossPanel);
     dp.bossWinPanel = AddDialog(*host, "Layout/UI/BossWinPanel", &BindBossWinPanel);
     dp.friendPanel = AddDialog(*host, "Layout/UI/FriendStatusPanel", &BindFriendStatusPanel);
+    dp.heroStatusPanel = AddDialog(*host, "Layout/UI/HeroStatusPanel", &BindHeroStatusPanel);
     dp.hihouGetPanel = AddDialog(*host, "Layout/UI/HihouGetPanel", &BindHihouGetPanel);
     dp.tenseiPanel = AddDialog(*host, "Layout/UI/TenseiPanel", &BindTenseiPanel);
     dp.taisenKakuninPanel = AddDialog(*host, "Layout/UI/TaisenKakuninPanel", &BindTaisenKakuninPanel);
     dp.rankingPanel = AddDialog(*host, "Layout/UI/RankingPanel", &BindRankingPanel);
+    dp.optionPanel = AddDialog(*host, "Layout/UI/OptionPanel", &BindOptionPanel);
+    dp.shopPanel = AddDialog(*host, "Layout/UI/ShopPanel", &BindShopPanel);
     // Every dialog's close control closes the host.
     for (const auto& child : host->children())
         for (const char* name : {"CloseButton", "CloseCross"})

@@ -15,8 +15,10 @@ namespace qv {
 class BossPanel;
 class BossWinPanel;
 class FriendStatusPanel;
+class HeroStatusPanel;
 class HihouGetPanel;
 class RankingPanel;
+class ShopPanel;
 class TaisenKakuninPanel;
 class TenseiPanel;
 
@@ -37,12 +39,12 @@ public:
     BossPanel* bossPanel = nullptr;
     BossWinPanel* bossWinPanel = nullptr;
     FriendStatusPanel* friendPanel = nullptr;
-    DialogParent* heroStatusPanel = nullptr;
+    HeroStatusPanel* heroStatusPanel = nullptr;
     HihouGetPanel* hihouGetPanel = nullptr;
     DialogParent* optionPanel = nullptr;
     TenseiPanel* tenseiPanel = nullptr;
     TaisenKakuninPanel* taisenKakuninPanel = nullptr;
-    DialogParent* shopPanel = nullptr;
+    ShopPanel* shopPanel = nullptr;
     RankingPanel* rankingPanel = nullptr;
 
     // What the menus tell the layers above (MenuEvents.h).

@@ -17,6 +17,8 @@ struct MenuEvents {
     // active scene; a fight against a boss card was started.
     Signal<> ownBossChosenInPvp;
     Signal<> pvpFightChosen;
+    // The hero wears another avatar (the field map's hero takes its picture).
+    Signal<> avatarChanged;
 };
 
 }  // namespace qv

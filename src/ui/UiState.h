@@ -25,6 +25,7 @@ struct UiState : SessionSlice<UiState> {
     int nowSelectSlotNumber = 0;
     int bossTableNumber = 0;
     bool isGotHeroImage = false;
+    bool isAvatorInited = false;     // the hero profile collected its avatar cells
     int isTaisenDataGetBoolInt = 0;  // the PvP entry's opponent-list fetch (online/BackendClient.h TaisenDataStatus)
     bool isGotContent = false;       // a ranking was shown since the app last came back from the background
 };

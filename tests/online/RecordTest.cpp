@@ -8,6 +8,7 @@
 #include "model/SaveData.h"
 #include "online/BackendClient.h"
 #include "online/PasswordGenerator.h"
+#include "online/Protocol.h"
 #include "online/ServerApi.h"
 #include "online/SeverUserData.h"
 #include "Wire.h"
@@ -159,6 +160,28 @@ TEST(Upload, NamesAreCutToWhatTheServerTakes) {
     for (int i = 0; i < 40; ++i) wide += "\xE5\x8B\x87";
     EXPECT_EQ(ClampName(wide), wide.substr(0, 96));
     EXPECT_EQ(ClampName("a\tb\n\xC3(c"), "ab(c");
+}
+
+TEST(Upload, OneCharacterRuleForTheNameFieldAndTheServer) {
+    const struct {
+        char32_t cp;
+        bool accepted;
+    } cases[] = {{U'A', true},     {U'\u3042', true}, {U'\uD55C', true},  {0x1F600, true}, {U' ', true},
+                 {0x09, false},    {0x85, false},     {0x2028, false},    {0x202E, false}, {0x2067, false},
+                 {0xFEFF, false},  {0xFFFE, false},   {0x10FFFF, false},  {0xFDD0, false}};
+    for (const auto& c : cases) EXPECT_EQ(protocol::IsAcceptedNameChar(c.cp), c.accepted) << std::hex << static_cast<unsigned>(c.cp);
+
+    // A name saved with refused characters is cleaned on the way, never refused.
+    SaveData s;
+    s.userId = "abcdefghijkl";
+    s.heroName = "A\u202Eb\u3042\u2066";
+    std::map<std::string, std::string> form;
+    for (const auto& [k, v] : ServerApi::UploadFields(BackendClient::MakeUpload(s, 1))) form[k] = v;
+    const auto parsed = server::ParseUpload(form);
+    ASSERT_TRUE(parsed.upload) << parsed.error;
+    EXPECT_EQ(parsed.upload->name, "Ab\u3042");
+    form["name"] = s.heroName;
+    EXPECT_EQ(server::ParseUpload(form).error, "bad name");
 }
 
 TEST(FightPost, AddsThisFightToTheCountsRead) {

@@ -195,9 +195,38 @@ TEST_F(SdlInput, FocusAndMinimisePauseAndQuitEndsThePump) {
     EXPECT_FALSE(engine->touch().down);
     EXPECT_EQ(presses, 0);
 
+    // Esc is the game's Back key (the game asks before it quits): the pump goes on.
     Key(SDLK_ESCAPE);
-    EXPECT_FALSE(Step());
-    EXPECT_FALSE(Step());  // and stays over
+    EXPECT_TRUE(Step());
+}
+
+TEST_F(SdlInput, EscSpaceAndEnterAreTheGamesKeysUnlessTyping) {
+    const auto keys = [this] {
+        std::vector<std::pair<qv::Key, bool>> out;
+        for (const KeyPress& k : engine->keys()) out.emplace_back(k.key, k.repeat);
+        return out;
+    };
+    using List = std::vector<std::pair<qv::Key, bool>>;
+    Key(SDLK_ESCAPE);
+    Key(SDLK_SPACE);
+    SDL_Event held{};
+    held.type = SDL_KEYDOWN;
+    held.key.state = SDL_PRESSED;
+    held.key.repeat = 1;
+    held.key.keysym.sym = SDLK_RETURN;
+    Push(held);
+    Key(SDLK_a);
+    EXPECT_TRUE(Step());
+    EXPECT_EQ(keys(), (List{{qv::Key::Back, false}, {qv::Key::Confirm, false}, {qv::Key::Confirm, true}}));
+
+    // While an input is focused, Space is typed and Enter ends the editing.
+    ASSERT_TRUE(engine->Press("Canvas/Name"));
+    Step();  // the press focuses the input
+    Key(SDLK_SPACE);
+    Key(SDLK_RETURN);
+    Step();
+    EXPECT_EQ(keys(), List{});
+    EXPECT_EQ(committed.size(), 1u);
 }
 
 TEST_F(SdlInput, WindowCloseEndsThePump) {

@@ -116,21 +116,27 @@ TEST_F(SdlServices, OpenUrlRunsTheOpenerWithTheAddressAsOneArgument) {
     EXPECT_FALSE(fs::exists("/tmp/qv-pwned"));
 }
 
-TEST_F(SdlServices, DesktopAdsAnswerOnTheNextFrame) {
+TEST_F(SdlServices, DesktopAdsAnswerOnALaterFrame) {
+    // The house ads stand in for a network: answers come about a second of
+    // game time later, from the event pump, never inside the call.
     Boot();
+    std::vector<std::string> got;
+    AdEvents events;
+    events.loaded = [&got] { got.push_back("loaded"); };
+    backend->ads().RequestInterstitial(kTestInterstitialUnit, events);
     std::vector<IRewardedVideo::Result> results;
-    ASSERT_TRUE(backend->rewardedVideo().IsReady("rewardedVideo"));
     backend->rewardedVideo().Show("rewardedVideo", [&](IRewardedVideo::Result r) { results.push_back(r); });
-    EXPECT_TRUE(results.empty()) << "never inside Show";
+    EXPECT_TRUE(got.empty() && results.empty()) << "never inside the call";
     backend->PumpEvents(*engine);
-    EXPECT_EQ(results, (std::vector<IRewardedVideo::Result>{IRewardedVideo::Result::Finished}));
-    backend->PumpEvents(*engine);
-    EXPECT_EQ(results.size(), 1u);
-
-    backend->ads().RequestInterstitial();
-    ASSERT_TRUE(backend->ads().IsInterstitialLoaded());
-    backend->ads().ShowInterstitial();
-    EXPECT_EQ(backend->Stats().interstitialsShown, 1);
+    EXPECT_TRUE(got.empty()) << "not in the next frame either: a load takes a second";
+    EXPECT_EQ(results, (std::vector<IRewardedVideo::Result>{IRewardedVideo::Result::Failed})) << "none loaded yet";
+    for (int i = 0; i < 60 && got.empty(); ++i) {
+        Frame();
+        backend->PumpEvents(*engine);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"loaded"}));
+    EXPECT_TRUE(backend->ads().IsInterstitialLoaded());
+    EXPECT_TRUE(backend->rewardedVideo().IsReady("rewardedVideo"));
     EXPECT_EQ(backend->device().PersistentDataPath(), outDir.string());
     EXPECT_EQ(backend->device().ScreenSize(), (Vec2{450, 800}));
 }

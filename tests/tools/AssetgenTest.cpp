@@ -67,7 +67,7 @@ std::vector<std::string> PromisedPictures() {
                            "button_red_pressed", "button_blue", "button_blue_pressed", "tab", "tab_selected",
                            "footer_button", "footer_button_selected", "bar_back", "bar_fill", "bar_fill_time",
                            "bar_fill_green", "bar_fill_blue", "dim", "white", "icon_gold", "icon_crystal", "icon_stone",
-                           "icon_whitestone", "new_badge", "lock", "question", "frame_empty", "close", "title_glow",
+                           "icon_whitestone", "new_badge", "lock", "question", "frame_empty", "close", "icon_gear", "title_glow",
                            "danger", "win0", "win1"})
         p.push_back(std::string("UI/") + ui);
     add(Numbered("UI/zokusei/", 0, 5));

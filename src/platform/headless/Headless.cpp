@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/Engine.h"
+
 namespace qv {
 
 // Without a length resolver every clip lasts half a second.
@@ -69,6 +71,83 @@ void FakeHttpClient::Poll() {
         }
         if (done) done(res);
     }
+}
+
+// --- ads ---
+
+void HeadlessAds::Initialize(std::function<void()> done) {
+    queue_.Later(0, [this, done = std::move(done)] {
+        initialized = true;
+        if (done) done();
+    });
+}
+
+void HeadlessAds::Load(Ad& ad, AdEvents events) {
+    ad = {true, false, ++lastId_, std::move(events)};
+    queue_.Later(loadSeconds, [this, &ad, id = ad.id] {
+        if (ad.id != id) return;
+        if (failLoads) {
+            auto failed = ad.events.failedToLoad;
+            if (failed) failed("scripted failure");
+            return;
+        }
+        ad.loaded = true;
+        if (auto loaded = ad.events.loaded) loaded();
+    });
+}
+
+void HeadlessAds::RequestInterstitial(const std::string& unit, AdEvents events) {
+    ++interstitialRequests;
+    interstitialUnit = unit;
+    Load(interstitial_, std::move(events));
+}
+
+void HeadlessAds::ShowInterstitial() {
+    if (!interstitial_.loaded) return;
+    interstitial_.loaded = false;
+    ++interstitialsShown;
+    queue_.Later(0, [this, id = interstitial_.id] {
+        if (interstitial_.id != id) return;
+        if (auto closed = interstitial_.events.closed) closed();
+    });
+}
+
+void HeadlessAds::RequestBanner(const std::string& unit, float, AdEvents events) {
+    bannerUnit = unit;
+    Load(banner_, std::move(events));
+}
+
+void HeadlessAds::LoadRewarded(const std::string& unit, AdEvents events) {
+    rewardedUnit = unit;
+    Load(rewarded_, std::move(events));
+}
+
+void HeadlessAds::ShowRewarded() {
+    const int id = rewarded_.id;
+    if (!rewarded_.loaded) {
+        queue_.Later(0, [this, id] {
+            if (rewarded_.id != id) return;
+            if (auto f = rewarded_.events.failedToShow) f("not loaded");
+        });
+        return;
+    }
+    rewarded_.loaded = false;
+    ++rewardedShown;
+    queue_.Later(0, [this, id] {
+        // Each handler may replace the ad: the id is checked before each one.
+        if (rewarded_.id != id) return;
+        if (auto f = rewarded_.events.opening) f();
+        if (rewarded_.id != id) return;
+        if (rewardedEarns)
+            if (auto f = rewarded_.events.earnedReward) f();
+        if (rewarded_.id != id) return;
+        if (auto f = rewarded_.events.closed) f();
+    });
+}
+
+bool HeadlessBackend::PumpEvents(Engine& engine) {
+    adsImpl.Poll(engine.time().time);
+    return true;
 }
 
 }  // namespace qv

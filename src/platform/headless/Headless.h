@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AdQueue.h"
 #include "platform/Backend.h"
 #include "platform/Http.h"
 
@@ -46,9 +47,13 @@ public:
     };
     std::vector<ShareCall> shares;
     Orientation orientation = Orientation::Portrait;
+    std::vector<Orientation> orientationRequests;  // every SetOrientation, in order
 
     std::string SystemLanguage() override { return language; }
-    void SetOrientation(Orientation o) override { orientation = o; }
+    void SetOrientation(Orientation o) override {
+        orientation = o;
+        orientationRequests.push_back(o);
+    }
     void SetDisplayLanguage(const std::string& code) override { displayLanguage = code; }
     Vec2 ScreenSize() override { return {kDesignWidth, kDesignHeight}; }
     void OpenUrl(const std::string& url) override { openedUrls.push_back(url); }
@@ -57,23 +62,66 @@ public:
     void Share(const std::string& text, const std::string& url, const std::string& image) override {
         shares.push_back({text, url, image});
     }
+    std::string clipboard;  // what the clipboard holds; tests read and set it
+    std::string GetClipboardText() override { return clipboard; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
 };
 
+// Scripted ads. Each load succeeds (fails while failLoads) with the first poll
+// at least loadSeconds of game time after the request, never inside it; a
+// shown interstitial or rewarded ad closes with the next poll (the rewarded
+// one earns first while rewardedEarns). The rewarded-video service answers
+// videoResult inside Show.
 class HeadlessAds final : public IAdService, public IRewardedVideo {
 public:
+    bool failLoads = false;
+    double loadSeconds = 0;
+    bool rewardedEarns = true;
     int interstitialsShown = 0;
+    int interstitialRequests = 0;
+    int rewardedShown = 0;
+    bool initialized = false;
+    bool bannerVisible = false;
+    std::string interstitialUnit, bannerUnit, rewardedUnit;  // of the last requests
+
     bool videoReady = true;
     Result videoResult = Result::Finished;
     std::vector<std::string> videosShown;
 
-    void RequestInterstitial() override {}
-    bool IsInterstitialLoaded() override { return true; }
-    void ShowInterstitial() override { ++interstitialsShown; }
+    void Initialize(std::function<void()> done) override;
+    void RequestInterstitial(const std::string& unit, AdEvents events) override;
+    bool IsInterstitialLoaded() override { return interstitial_.loaded; }
+    void ShowInterstitial() override;
+    void DestroyInterstitial() override { interstitial_ = {}; }
+    void RequestBanner(const std::string& unit, float width, AdEvents events) override;
+    bool HasBanner() override { return banner_.live; }
+    void DestroyBanner() override { banner_ = {}; bannerVisible = false; }
+    void ShowBanner() override { bannerVisible = banner_.live; }
+    void HideBanner() override { bannerVisible = false; }
+    void LoadRewarded(const std::string& unit, AdEvents events) override;
+    bool IsRewardedLoaded() override { return rewarded_.loaded; }
+    void ShowRewarded() override;
+
     bool IsReady(const std::string&) override { return videoReady; }
     void Show(const std::string& placement, std::function<void(Result)> done) override {
         videosShown.push_back(placement);
         if (done) done(videoResult);
     }
+
+    // Delivers what is due at the game time now (the event pump calls it).
+    void Poll(double now) { queue_.Poll(now); }
+    size_t Pending() const { return queue_.Pending(); }
+
+private:
+    struct Ad {
+        bool live = false, loaded = false;
+        int id = 0;  // a replaced ad's events check it and stay silent
+        AdEvents events;
+    };
+    void Load(Ad& ad, AdEvents events);
+    Ad interstitial_, banner_, rewarded_;
+    int lastId_ = 0;
+    AdQueue queue_;
 };
 
 // An HTTP test double: the handler answers each request; answers are delivered
@@ -111,7 +159,7 @@ public:
     IDevice& device() override { return deviceImpl; }
     IAdService& ads() override { return adsImpl; }
     IRewardedVideo& rewardedVideo() override { return adsImpl; }
-    bool PumpEvents(Engine&) override { return true; }
+    bool PumpEvents(Engine& engine) override;  // delivers the ads' due results
     void Present(Engine&) override { ++framesPresented; }
     double Now() override { return now; }
     bool SteppedClock() const override { return true; }

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/HouseAds.h"
 #include "platform/Log.h"
 #include "platform/Utf8.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sdl/SdlHelpers.h"
+#include "platform/sdl/SdlShareSheet.h"
+#include "platform/sdl/SdlTextInput.h"
 
 namespace qv {
 
@@ -24,41 +27,21 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 
-// The desktop has no ad network: interstitials are counted and logged, and a
-// rewarded video counts as watched. Its result comes with the next frame's
-// events, never inside Show, as a real service would answer.
-class DesktopAds final : public IAdService, public IRewardedVideo {
-public:
-    void RequestInterstitial() override {}
-    bool IsInterstitialLoaded() override { return true; }
-    void ShowInterstitial() override {
-        ++shown;
-        Log::Info("interstitial shown (desktop: no ad network)");
-    }
-    bool IsReady(const std::string&) override { return true; }
-    void Show(const std::string& placement, std::function<void(Result)> done) override {
-        Log::Info("rewarded video '{}' (desktop: counts as finished)", placement);
-        pending_.push_back(std::move(done));
-    }
-    void Deliver() {
-        auto due = std::move(pending_);
-        pending_.clear();
-        for (auto& done : due)
-            if (done) done(Result::Finished);
-    }
-    int shown = 0;
+constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320;
+// Kept free above a restored window: its title bar, to drag it by, stays on the screen.
+constexpr int kTitleBarRoom = 32;
+// A drag or a resize sends a stream of events: the place is stored once it stands this long.
+constexpr double kGeometrySettleSeconds = 0.5;
 
-private:
-    std::vector<std::function<void(Result)>> pending_;
-};
-
-// Finds a focused text input among the drawn nodes.
-Node* FocusedInput(Node& n) {
-    if (!n.active || n.IsDestroyed()) return nullptr;
-    if (n.input && n.input->focused) return &n;
-    for (const auto& c : n.children())
-        if (Node* f = FocusedInput(*c)) return f;
-    return nullptr;
+// The usable areas of the displays there are now, the primary one first.
+std::vector<WindowGeometry> UsableAreas() {
+    std::vector<WindowGeometry> areas;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0) areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
 }
 
 }  // namespace
@@ -67,17 +50,16 @@ class SdlDevice final : public IDevice {
 public:
     explicit SdlDevice(SdlBackend::Impl& b) : b_(b) {}
     std::string SystemLanguage() override;
-    void SetOrientation(Orientation) override {}  // the desktop window is portrait already
+    void SetOrientation(Orientation o) override;
     Vec2 ScreenSize() override;
     void OpenUrl(const std::string& url) override;
     std::string PersistentDataPath() override;
     void CaptureScreen(const std::string& file) override;
-    void Share(const std::string& text, const std::string& url, const std::string& imageFile) override {
-        // The desktop has no share sheet: say what would have been shared.
-        Log::Info("share (desktop: no share sheet, nothing opened): text \"{}\" url \"{}\" image \"{}\"", text, url,
-                  imageFile);
-    }
+    // The desktop has no system sheet: our own opens over the game (SdlShareSheet.h).
+    void Share(const std::string& text, const std::string& url, const std::string& imageFile) override;
     void SetDisplayLanguage(const std::string& code) override;
+    std::string GetClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
 
 private:
     SdlBackend::Impl& b_;
@@ -90,20 +72,36 @@ struct SdlBackend::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* target = nullptr;  // the design screen, 900 x 1600
     std::unique_ptr<sdl::Canvas> canvas;
+    std::unique_ptr<sdl::ShareSheet> shareSheet;
+    // The window's portrait size when it was last let turn, given back when
+    // portrait is asked for again.
+    std::optional<std::pair<int, int>> portraitSize;
     sdl::AudioSystem audio;
     SdlDevice device{*this};
-    DesktopAds ads;
+    HouseAds ads;  // the desktop has no ad network: our own cards
     Uint64 start = 0;
     double frequency = 1;
     double nextFrame = 0;
     bool quit = false;
+    // The window's size and place as last seen while neither full screen nor
+    // maximised, whether the store has it yet, and since when it stands.
+    IPreferenceStore* windowPrefs = nullptr;
+    std::optional<WindowGeometry> windowed;
+    bool geometryUnsaved = false;
+    double geometryChangedAt = 0;
+    // A restored place, until the window stands there: a new window may be
+    // placed by its frame's corner (X11 window managers do), so once the
+    // frame is known it is placed again. Given up after a few frames.
+    std::optional<WindowGeometry> placeAt;
+    int placeTries = 0;
     bool mouseDown = false;
     std::optional<SDL_FingerID> finger;
-    bool textInput = false;
+    std::unique_ptr<sdl::SdlTextInput> text;  // typing into the focused input
     std::vector<std::string> captures;        // of the design screen
     std::vector<std::string> windowCaptures;  // of the whole window, bars included
 
     ~Impl() {
+        shareSheet.reset();
         canvas.reset();
         if (target) SDL_DestroyTexture(target);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -126,9 +124,13 @@ struct SdlBackend::Impl {
         finger.reset();
         engine.PushTouch(Engine::TouchPhase::Up, {-1e4f, -1e4f});
     }
-    void SyncTextInput();
-    void HandleKey(Engine& engine, const SDL_KeyboardEvent& k, std::string& typed);
+    void HandleKey(Engine& engine, const SDL_KeyboardEvent& k);
     void HandleWindow(Engine& engine, const SDL_WindowEvent& w);
+    void ToggleFullscreen();
+    double Seconds() const { return (SDL_GetPerformanceCounter() - start) / frequency; }
+    void NoteGeometry();
+    void SaveGeometry();
+    void Place();
     // Writes the current render target (w x h) to every file of the list, then empties it.
     void SaveTarget(std::vector<std::string>& files, int w, int h);
 };
@@ -166,7 +168,52 @@ std::string SdlDevice::PersistentDataPath() { return b_.opt.dataDir; }
 
 void SdlDevice::CaptureScreen(const std::string& file) { b_.captures.push_back(file); }
 
-void SdlDevice::SetDisplayLanguage(const std::string& code) { b_.canvas->SetFace(sdl::FaceForLanguage(code)); }
+void SdlDevice::SetDisplayLanguage(const std::string& code) {
+    b_.canvas->SetFace(sdl::FaceForLanguage(code));
+    b_.shareSheet->SetLanguage(code);
+    b_.ads.SetLanguage(code);
+}
+
+void SdlDevice::Share(const std::string& text, const std::string& url, const std::string& imageFile) {
+    b_.shareSheet->Open(text, url, imageFile);
+}
+
+void SdlDevice::SetOrientation(Orientation o) {
+    // The window takes whatever shape the player gives it and letterboxes the
+    // design. Free turning (and landscape, which turns a tall window) notes
+    // the portrait size; portrait gives a window that turned wide since then
+    // that size back. A window the player made wide before is left as it is.
+    SDL_Window* w = b_.window;
+    if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) return;  // the screen's shape is not ours
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(w, &cw, &ch);
+    auto resize = [w](int nw, int nh) {
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(w);
+        SDL_SetWindowSize(w, nw, nh);
+    };
+    if (o == Orientation::Portrait) {
+        if (b_.portraitSize && cw > ch) resize(b_.portraitSize->first, b_.portraitSize->second);
+        b_.portraitSize.reset();
+        return;
+    }
+    if (ch >= cw) b_.portraitSize = std::pair{cw, ch};
+    if (o == Orientation::Landscape && ch > cw) resize(ch, cw);
+}
+
+std::string SdlDevice::GetClipboardText() {
+    // SDL's clipboard lives in its video subsystem.
+    if (!b_.videoUp || !SDL_HasClipboardText()) return {};
+    char* text = SDL_GetClipboardText();
+    if (!text) return {};
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+void SdlDevice::SetClipboardText(const std::string& text) {
+    if (!b_.videoUp) return;
+    if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warn("the clipboard did not take the text: {}", SDL_GetError());
+}
 
 // --- backend ---
 
@@ -176,6 +223,7 @@ SdlBackend::~SdlBackend() = default;
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options) {
     auto b = std::make_unique<Impl>();
     b->opt = options;
+    b->ads.options() = options.houseAds;
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on the window already taps
     SDL_SetHint("SDL_IME_SHOW_UI", "1");
     // Only SDL's render calls touch the renderer, so batching is safe, even when
@@ -197,13 +245,22 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options) {
     if (!b->ttfUp) Log::Warn("SDL_ttf cannot start: {}", TTF_GetError());
 
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : 0);
-    b->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 options.windowWidth, options.windowHeight, flags);
+    WindowGeometry at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight};
+    if (options.geometry) {
+        // The stored place may lie on a monitor that has gone: it is brought onto one that is there.
+        if (const std::vector<WindowGeometry> areas = UsableAreas(); !areas.empty()) {
+            at = FitOnDisplays(*options.geometry, areas, kMinWindowWidth, kMinWindowHeight, kTitleBarRoom);
+            b->placeAt = at;
+        } else {
+            Log::Warn("no display reports its area; the window opens centred: {}", SDL_GetError());
+        }
+    }
+    b->window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.w, at.h, flags);
     if (!b->window) {
         Log::Error("no window: {}", SDL_GetError());
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(b->window, 180, 320);
+    SDL_SetWindowMinimumSize(b->window, kMinWindowWidth, kMinWindowHeight);
     // No vsync: Pace() holds the game's frame rate.
     b->renderer = SDL_CreateRenderer(b->window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!b->renderer) b->renderer = SDL_CreateRenderer(b->window, -1, SDL_RENDERER_SOFTWARE);
@@ -221,7 +278,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options) {
     SDL_StopTextInput();  // SDL starts it by default; it runs only while an input is focused
     b->canvas = std::make_unique<sdl::Canvas>(b->renderer, options.resources,
                                               sdl::FontFiles{options.fontRegular, options.fontBold});
+    b->text = std::make_unique<sdl::SdlTextInput>(b->window);
     b->audio = sdl::OpenAudio(options.resources);
+    b->shareSheet = std::make_unique<sdl::ShareSheet>(
+        b->renderer, sdl::FontFiles{options.fontRegular, options.fontBold},
+        sdl::ShareSheet::Actions{[dev = &b->device](const std::string& t) { dev->SetClipboardText(t); },
+                                 [](const std::string& fileUrl) {
+                                     // SDL runs the desktop's opener with the URL as its one argument, no shell.
+                                     if (SDL_OpenURL(fileUrl.c_str()) != 0)
+                                         Log::Warn("the picture was not opened: {}", SDL_GetError());
+                                 }});
     b->start = SDL_GetPerformanceCounter();
     b->frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(b)));
@@ -244,48 +310,58 @@ void SdlBackend::Pace(int targetFps) {
     if (const double wait = impl_->nextFrame - now; wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
 }
 
-void SdlBackend::Impl::SyncTextInput() {
-    const auto& focus = canvas->FocusedInput();
-    if (focus && !textInput) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        const Rect fit = sdl::FitDesign(static_cast<float>(w), static_cast<float>(h));
-        const float s = fit.w / kDesignWidth;
-        SDL_Rect r{static_cast<int>(fit.x + focus->x * s), static_cast<int>(fit.y + focus->y * s),
-                   static_cast<int>(focus->w * s), static_cast<int>(focus->h * s)};
-        SDL_SetTextInputRect(&r);  // where the input method shows its candidates
-        SDL_StartTextInput();
-        textInput = true;
-    } else if (!focus && textInput) {
-        SDL_StopTextInput();
-        textInput = false;
-    }
-}
-
-void SdlBackend::Impl::HandleKey(Engine& engine, const SDL_KeyboardEvent& k, std::string& typed) {
+void SdlBackend::Impl::HandleKey(Engine& engine, const SDL_KeyboardEvent& k) {
+    // The text input has taken Enter while it is focused; Space is typed then.
+    const bool repeat = k.repeat != 0;
     switch (k.keysym.sym) {
-        case SDLK_ESCAPE: quit = true; break;
+        case SDLK_ESCAPE: engine.PushKey(Key::Back, repeat); break;
+        case SDLK_SPACE:
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (!textInput) break;
-            if (!typed.empty()) engine.PushText(std::exchange(typed, {}));
-            engine.PushTextCommit();
+            if (!text->Active()) engine.PushKey(Key::Confirm, repeat);
             break;
-        case SDLK_BACKSPACE:
-            if (!textInput) break;
-            // Text typed in this same batch is not in the input yet: take it from there first.
-            if (!typed.empty()) {
-                utf8::PopBack(typed);
-                break;
-            }
-            for (Node* top : engine.DrawList())
-                if (Node* n = FocusedInput(*top)) {
-                    utf8::PopBack(n->input->text);
-                    break;
-                }
+        case SDLK_F11:
+            if (!repeat) ToggleFullscreen();
             break;
         default: break;
     }
+}
+
+void SdlBackend::Impl::ToggleFullscreen() {
+    // The desktop's own size: no mode change, and Present letterboxes the design into it.
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warn("full screen could not be turned {}: {}", full ? "off" : "on", SDL_GetError());
+}
+
+void SdlBackend::Impl::NoteGeometry() {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    WindowGeometry g;
+    SDL_GetWindowPosition(window, &g.x, &g.y);
+    SDL_GetWindowSize(window, &g.w, &g.h);
+    if (windowed == g) return;
+    windowed = g;
+    geometryUnsaved = true;
+    geometryChangedAt = Seconds();
+}
+
+void SdlBackend::Impl::Place() {
+    constexpr int kTries = 30;
+    int x = 0, y = 0, top = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x == placeAt->x && y == placeAt->y) {
+        placeAt.reset();
+        return;
+    }
+    const bool framed = SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr) == 0 && top > 0;
+    if (framed) SDL_SetWindowPosition(window, placeAt->x, placeAt->y);  // SDL counts the frame in now
+    if (framed || ++placeTries >= kTries) placeAt.reset();
+}
+
+void SdlBackend::Impl::SaveGeometry() {
+    if (!windowPrefs || !windowed) return;
+    WriteWindowGeometry(*windowPrefs, *windowed);
+    geometryUnsaved = false;
 }
 
 void SdlBackend::Impl::HandleWindow(Engine& engine, const SDL_WindowEvent& w) {
@@ -297,24 +373,30 @@ void SdlBackend::Impl::HandleWindow(Engine& engine, const SDL_WindowEvent& w) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_FOCUS_GAINED: engine.SetPaused(false); break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: NoteGeometry(); break;
         default: break;
     }
 }
 
 bool SdlBackend::PumpEvents(Engine& engine) {
     Impl& b = *impl_;
-    b.ads.Deliver();
+    b.ads.Poll(engine);
     sdl::ReapChildren();
-    b.SyncTextInput();
-    std::string typed;
+    b.text->Sync(engine);
+    if (b.shareSheet->IsOpen()) b.Release(engine);  // the sheet takes the touch from here on
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (b.shareSheet->IsOpen()) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(b.window, &w, &h);
+            const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+            if (b.shareSheet->HandleEvent(e, size, [&b](float x, float y) { return b.ToDesign(x, y); })) continue;
+        }
+        if (b.text->Handle(engine, e)) continue;
         switch (e.type) {
             case SDL_QUIT: b.quit = true; break;
-            case SDL_KEYDOWN: b.HandleKey(engine, e.key, typed); break;
-            case SDL_TEXTINPUT:
-                if (b.textInput) typed += e.text.text;
-                break;
+            case SDL_KEYDOWN: b.HandleKey(engine, e.key); break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events; their mouse copies are dropped.
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || b.finger) break;
@@ -375,7 +457,8 @@ bool SdlBackend::PumpEvents(Engine& engine) {
             default: break;
         }
     }
-    if (!typed.empty()) engine.PushText(typed);
+    if (b.placeAt) b.Place();
+    if (b.geometryUnsaved && b.Seconds() - b.geometryChangedAt >= kGeometrySettleSeconds) b.SaveGeometry();
     return !b.quit;
 }
 
@@ -412,6 +495,7 @@ void SdlBackend::Present(Engine& engine) {
     SDL_RenderClear(b.renderer);
     b.canvas->Draw(engine, Now());
     if (!b.captures.empty()) b.SaveTarget(b.captures, static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
+    b.shareSheet->Draw();  // after the captures: a shared picture never shows the sheet
 
     SDL_SetRenderTarget(b.renderer, nullptr);
     SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);  // the letterbox
@@ -427,6 +511,12 @@ void SdlBackend::Present(Engine& engine) {
 
 void SdlBackend::CaptureWindow(const std::string& file) { impl_->windowCaptures.push_back(file); }
 
+void SdlBackend::SetWindowPrefs(IPreferenceStore* store) {
+    impl_->NoteGeometry();  // a window never moved has a place to keep too
+    if (impl_->geometryUnsaved) impl_->SaveGeometry();
+    impl_->windowPrefs = store;
+}
+
 SdlStats SdlBackend::Stats() const {
     SdlStats s;
     SDL_RendererInfo info{};
@@ -435,7 +525,7 @@ SdlStats SdlBackend::Stats() const {
     s.shapedTexts = impl_->canvas->ShapedTexts();
     s.glyphs = impl_->canvas->Glyphs();
     s.spriteTextures = impl_->canvas->SpriteTextures();
-    s.interstitialsShown = impl_->ads.shown;
+    s.interstitialsShown = impl_->ads.InterstitialsShown();
     s.fontFace = impl_->canvas->Face();
     return s;
 }

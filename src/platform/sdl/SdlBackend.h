@@ -7,10 +7,13 @@
 // This header carries no SDL include: main() and tests use it as is.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/HouseAds.h"
 #include "platform/Resources.h"
+#include "platform/sdl/SdlWindowPrefs.h"
 
 namespace qv {
 
@@ -22,6 +25,10 @@ struct SdlOptions {
     bool hidden = false;              // no visible window (tests, benchmarks)
     std::string dataDir;              // PersistentDataPath()
     std::string urlOpener = "xdg-open";  // run with the URL as its one argument
+    HouseAdsOptions houseAds;            // our own ads in place of a network (failLoads: for tests)
+    // Where the window opens (ReadWindowGeometry), fitted onto a display that
+    // is there now; none: centred at windowWidth x windowHeight.
+    std::optional<WindowGeometry> geometry;
     std::string fontRegular = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
     std::string fontBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 };
@@ -56,6 +63,16 @@ public:
     // Writes the next presented window picture, letterbox included, at the
     // window's pixel size (for checking what the player sees).
     void CaptureWindow(const std::string& file);
+    // The keyboard: Esc is the engine's Back key, Space and Enter (while no
+    // text input is focused) its Confirm; F11 turns full screen (the
+    // desktop's size, letterboxed) on and off.
+    //
+    // The store the window's size and place go to (WriteWindowGeometry): once
+    // the window has stood still for half a second after a move or a resize,
+    // and when the store is replaced or detached (nullptr), e.g. before the
+    // game's quit flush. Full-screen and maximised sizes are never stored.
+    // The store must outlive its attachment.
+    void SetWindowPrefs(IPreferenceStore* store);
 
     struct Impl;
 

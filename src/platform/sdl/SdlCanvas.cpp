@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/TextInput.h"
 #include "platform/sdl/SdlHelpers.h"
 
 namespace qv::sdl {
@@ -255,10 +256,26 @@ void Canvas::DrawInput(const Node& n, const Place& p, double now) {
         style.outlineWidth = n.text->outlineWidth;
     }
     style.align = TextWidget::Align::Left;
-    if (!in.text.empty()) {
-        style.content = in.text;
+    const float sx = std::abs(p.scale.x), sy = std::abs(p.scale.y);
+    const auto widthOf = [&](const std::string& s) {
+        return static_cast<float>(text_.LineWidth(s, style.fontSize, style.bold));
+    };
+    // The input method's composition follows the text, underlined, with its own caret.
+    std::string caretAt = in.text;
+    if (!in.text.empty() || !in.composition.empty()) {
+        style.content = in.text + in.composition;
         DrawText(style, p, kInputPadding);
-    } else if (!in.placeholder.empty()) {
+    }
+    if (!in.composition.empty()) {
+        const float x0 = widthOf(in.text), x1 = widthOf(style.content);
+        const float lineH = std::max(2.0f, 2 * sy);
+        const SDL_FRect line{p.rect.x + (kInputPadding + style.outlineWidth + x0) * sx,
+                             p.rect.y + (p.rect.h + style.fontSize * sy) * 0.5f, (x1 - x0) * sx, lineH};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, style.color.r, style.color.g, style.color.b, style.color.a);
+        SDL_RenderFillRectF(renderer_, &line);
+        caretAt += in.composition.substr(0, CompositionCaretBytes(in));
+    } else if (in.text.empty() && !in.placeholder.empty()) {
         TextStyle ph = style;
         ph.content = in.placeholder;
         ph.color.a = static_cast<std::uint8_t>(style.color.a / 2);
@@ -267,8 +284,7 @@ void Canvas::DrawInput(const Node& n, const Place& p, double now) {
     if (!in.focused) return;
     focusedInput_ = p.rect;
     if (std::fmod(now, 1.0) >= 0.6) return;  // the caret blinks
-    const float sx = std::abs(p.scale.x), sy = std::abs(p.scale.y);
-    const float textW = static_cast<float>(text_.LineWidth(in.text, style.fontSize, style.bold));
+    const float textW = widthOf(caretAt);
     const float caretH = style.fontSize * sy;
     const SDL_FRect caret{p.rect.x + (kInputPadding + style.outlineWidth + textW + 2) * sx,
                           p.rect.y + (p.rect.h - caretH) * 0.5f, std::max(2.0f, 3 * sx), caretH};

@@ -71,6 +71,7 @@ void AddIcons(std::vector<Job>& jobs, const Config& cfg) {
     Add(jobs, "UI/question", "icon", DrawQuestion, 4);
     Add(jobs, "UI/frame_empty", "icon", DrawEmptyFrame, 4);
     Add(jobs, "UI/close", "icon", DrawClose, 4);
+    Add(jobs, "UI/icon_gear", "icon", DrawGearIcon, 4);
     for (int f = 0; f < kBurstFrames; ++f) {
         std::string tap = "Effect/tap/" + std::to_string(f), crit = "Effect/critical/" + std::to_string(f),
                     gold = "Effect/gold/" + std::to_string(f);

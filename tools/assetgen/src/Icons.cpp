@@ -744,6 +744,24 @@ Image DrawClose() {
     return img;
 }
 
+Image DrawGearIcon() {
+    Image img(16, 16);
+    Ramp steel = MakeRampHsv(210, 0.10f, 0.85f, 1.2f);
+    // Eight teeth on a wheel, then the hub hole punched back to transparent.
+    PaintShape(
+        img, 0, 0, 16, 16,
+        [](float x, float y, float& u, float& v) {
+            const float dx = x - 8, dy = y - 8, r = std::sqrt(dx * dx + dy * dy);
+            const float a = std::atan2(dy, dx) * 8 / 6.2831853f;
+            const bool tooth = a - std::floor(a) < 0.45f;
+            u = dx / 8, v = dy / 8;
+            return r >= 2.3f && (r <= 5.6f || (tooth && r <= 7.6f));
+        },
+        L(steel));
+    img.OutlineInside(kInk);
+    return img;
+}
+
 Image DrawSkillIcon(int skill) {
     Image img(24, 24);
     static const float hue[] = {0, 45, 20, 140, 300, 190};

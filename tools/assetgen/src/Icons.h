@@ -29,6 +29,7 @@ Image DrawNewBadge();                                   // 22 x 11
 Image DrawSkillIcon(int skill);                         // 24 x 24
 Image DrawMenuIcon(int menu);                           // 24 x 24
 Image DrawClose();                                      // 16 x 16
+Image DrawGearIcon();                                   // 16 x 16: the options button
 // Text in the generator's small pixel font (capitals, digits and ! ? + - . , : ( ) / = % ').
 void PixelText(Image& img, int x, int y, const std::string& text, Rgba c, int scale = 1);
 int PixelTextWidth(const std::string& text, int scale = 1);
