@@ -32,6 +32,9 @@
 #include "ui/FooterPanel.h"
 #include "ui/ScrollList.h"
 #include "ui/TutorialPanel.h"
+#include "services/AdManager.h"
+#include "ui/JissekiPrefab.h"
+#include "ui/ReviewPanel.h"
 #include "battle/TaisenPanel.h"
 #include "field/TaisenField.h"
 #include "online/Protocol.h"
@@ -106,6 +109,38 @@ public:
         SaveData::Instance().stone += 1;
         Dialog("hihou-get", [&] { d.OpenHihouGetPanel(); });
         Dialog("tensei", [&] { d.OpenTenseiPael(); });
+        Dialog("hero-profile", [&] { d.OpenHeroStatusPanel(); });
+        Dialog("options", [&] { d.OpenOptionPanel(); });
+        Dialog("shop-empty", [&] { d.OpenShopPanel(); });
+        if (JissekiPrefab* card = CreateJissekiPrefab(e())) {
+            card->Init();
+            Seconds(0.6);
+            Shot("achievements");
+            if (Node* card = e().Find("BattleCanvas/JissekiPrefab")) card->Destroy();
+            Seconds(0.1);
+        }
+        if (CreateReviewPanel(e())) {
+            Seconds(0.6);
+            Shot("review");
+            if (Node* r = e().Find("BattleCanvas/ReviewPanel")) r->Destroy();
+            Seconds(0.1);
+        }
+        // A lost area-boss fight's advertisement: the house card.
+        if (AdManager* ads = AdManager::Instance()) {
+            Seconds(1.5);  // the card has loaded by now
+            ads->ShowInter();
+            Seconds(0.5);
+            Shot("house-ad");
+            Seconds(3.2);
+            e().PushKey(Key::Back);  // closable after 3 s
+            Seconds(0.3);
+        }
+        // Esc with nothing open asks before quitting.
+        e().PushKey(Key::Back);
+        Seconds(0.4);
+        Shot("quit-question");
+        e().PushKey(Key::Back);
+        Seconds(0.3);
         ShowSoubiGet(e(), 30);
         Seconds(0.5);
         Shot("soubi-get");
@@ -277,6 +312,9 @@ private:
         Shot("pvp-lose");
         t.TaisenClose();
         Seconds(0.3);
+        // The field's start stocked the shop.
+        sd.whiteBall = 12;
+        Dialog("shop", [&] { d.OpenShopPanel(); });
     }
 
     Engine& e() { return game->engine(); }
