@@ -141,6 +141,15 @@ bool Autobuy::Title() {
 }
 
 bool Autobuy::Popups() {
+    // The review request and a house advertisement are closed with their own
+    // controls as soon as they may be.
+    static const std::string kClosers[] = {kCanvas + "/ReviewPanel/Child/CloseButton", "HouseAd/CloseButton",
+                                           "HouseAd/SkipButton"};
+    for (const std::string& close : kClosers)
+        if (IsActive(close)) {
+            if (IsPressable(close)) Press(close);
+            return true;
+        }
     // Asked four times a game second: the paths are spelled once.
     static const std::string kPopupBackgrounds[] = {kCanvas + "/TutorialPrefab/Background",
                                                     kCanvas + "/SoubiGetPrefab/Background",
