@@ -19,6 +19,7 @@ BEGIN
   IF TG_OP = 'UPDATE' THEN
     IF OLD.tenseicount = NEW.tenseicount THEN RETURN NULL; END IF;
     UPDATE tensei_hist SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
+    DELETE FROM tensei_hist WHERE tenseicount = OLD.tenseicount AND players <= 0;
   END IF;
   INSERT INTO tensei_hist (tenseicount, players) VALUES (NEW.tenseicount, 1)
     ON CONFLICT (tenseicount) DO UPDATE SET players = tensei_hist.players + 1;
@@ -26,6 +27,7 @@ BEGIN
 END $$;
 CREATE OR REPLACE TRIGGER players_hist AFTER INSERT OR UPDATE OF tenseicount ON players
   FOR EACH ROW EXECUTE FUNCTION players_hist();
+DELETE FROM tensei_hist WHERE players <= 0;
 )sql";
 
 class PgRow final : public SqlRow {

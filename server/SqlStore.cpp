@@ -12,6 +12,12 @@
 namespace qv::server {
 namespace {
 
+// Fight counts stop at 2^31 - 1 (clients read them as 32-bit integers); the
+// same SQL on both engines.
+#define QV_SATURATING_FIGHT                                                              \
+    "res_battle = CASE WHEN res_battle < 2147483647 THEN res_battle + 1 ELSE res_battle END, " \
+    "res_win = CASE WHEN res_win < 2147483647 THEN res_win + $2 ELSE res_win END, "              \
+    "res_lose = CASE WHEN res_lose < 2147483647 THEN res_lose + $3 ELSE res_lose END"
 #define QV_PLAYER_COLUMNS                                                                                  \
     "id, alias, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, kakera, crystal, own_battle, " \
     "own_win, own_lose, res_battle, res_win, res_lose, localnum, updated"
@@ -43,10 +49,10 @@ constexpr StmtDef kStatements[kStmtCount] = {
      "own_battle = excluded.own_battle, own_win = excluded.own_win, own_lose = excluded.own_lose, "
      "localnum = excluded.localnum, updated = excluded.updated"},
     {"fight_alias",
-     "UPDATE players SET res_battle = res_battle + 1, res_win = res_win + $2, res_lose = res_lose + $3 "
+     "UPDATE players SET " QV_SATURATING_FIGHT " "
      "WHERE alias = $1"},
     {"fight_uid",
-     "UPDATE players SET res_battle = res_battle + 1, res_win = res_win + $2, res_lose = res_lose + $3 "
+     "UPDATE players SET " QV_SATURATING_FIGHT " "
      "WHERE uid_hash = $1"},
     {"ranking",
      "SELECT " QV_PLAYER_COLUMNS " FROM players ORDER BY tenseicount DESC, mugenstage DESC, tap DESC, id LIMIT $1"},

@@ -17,12 +17,15 @@ CREATE TRIGGER IF NOT EXISTS players_hist_insert AFTER INSERT ON players BEGIN
   INSERT INTO tensei_hist (tenseicount, players) VALUES (NEW.tenseicount, 1)
     ON CONFLICT (tenseicount) DO UPDATE SET players = players + 1;
 END;
-CREATE TRIGGER IF NOT EXISTS players_hist_update AFTER UPDATE OF tenseicount ON players
+DROP TRIGGER IF EXISTS players_hist_update;
+CREATE TRIGGER players_hist_update AFTER UPDATE OF tenseicount ON players
   WHEN OLD.tenseicount <> NEW.tenseicount BEGIN
   UPDATE tensei_hist SET players = players - 1 WHERE tenseicount = OLD.tenseicount;
+  DELETE FROM tensei_hist WHERE tenseicount = OLD.tenseicount AND players <= 0;
   INSERT INTO tensei_hist (tenseicount, players) VALUES (NEW.tenseicount, 1)
     ON CONFLICT (tenseicount) DO UPDATE SET players = players + 1;
 END;
+DELETE FROM tensei_hist WHERE players <= 0;
 )sql";
 
 class SqliteRow final : public SqlRow {

@@ -37,9 +37,12 @@ struct PlayerRow {
     std::int64_t localnum = 0;
     std::int64_t updated = 0;  // server clock of the last upload
 
-    std::int64_t battle() const { return ownBattle + resBattle; }
-    std::int64_t win() const { return ownWin + resWin; }
-    std::int64_t lose() const { return ownLose + resLose; }
+    // The sums a client reads as 32-bit integers: they stop at 2^31 - 1.
+    std::int64_t battle() const { return Capped(ownBattle + resBattle); }
+    std::int64_t win() const { return Capped(ownWin + resWin); }
+    std::int64_t lose() const { return Capped(ownLose + resLose); }
+    static constexpr std::int64_t kCountMax = 2147483647;
+    static std::int64_t Capped(std::int64_t v) { return v < kCountMax ? v : kCountMax; }
 };
 
 // A validated whole-record upload by its owner.

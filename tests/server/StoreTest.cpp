@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "ServerFixture.h"
 #include "online/Protocol.h"
 
@@ -102,6 +104,48 @@ TEST_P(StoreTest, UploadsNeverLowerTheFightsOthersAdded) {
     EXPECT_EQ(row->battle(), 4);
     EXPECT_EQ(row->win(), 1);
     EXPECT_EQ(row->lose(), 3);
+}
+
+// The rows of the reincarnation-count index, read straight from the database.
+std::int64_t IndexRows(const TestDatabase& db) {
+    if (db.kind() == StoreKind::Postgres) {
+        pqxx::connection c(db.url());
+        pqxx::work w(c);
+        return w.exec1("SELECT COUNT(*) FROM tensei_hist")[0].as<std::int64_t>();
+    }
+    sqlite3* h = nullptr;
+    std::int64_t n = -1;
+    if (sqlite3_open_v2(db.url().substr(7).c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM tensei_hist", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return n;
+}
+
+// Clients read the fight counts as 32-bit integers: the sums stop at the
+// largest one, however many results arrive. A player whose count keeps
+// changing leaves no empty rows behind in the rank index.
+TEST_P(StoreTest, CountsStopAt32BitsAndEmptyRanksLeaveTheIndex) {
+    Upload u = MakeUpload(Uid(1), 0);
+    u.battle = u.win = 2147483647;
+    ASSERT_EQ(store().SaveUpload(u), WriteOutcome::Ok);
+    const std::string alias = store().FindOwner(Uid(1))->alias;
+    for (bool won : {true, false}) ASSERT_EQ(store().AddFight({alias, won}), WriteOutcome::Ok);
+    auto row = store().FindOwner(Uid(1));
+    EXPECT_EQ(row->battle(), 2147483647);
+    EXPECT_EQ(row->win(), 2147483647);
+    EXPECT_EQ(row->lose(), 1);
+
+    for (int t = 1; t <= 40; ++t) ASSERT_EQ(store().SaveUpload(MakeUpload(Uid(1), t)), WriteOutcome::Ok);
+    ASSERT_EQ(store().SaveUpload(MakeUpload(Uid(2), 7)), WriteOutcome::Ok);
+    EXPECT_EQ(IndexRows(*db_), 2) << "one row per count that players hold";
+    EXPECT_EQ(store().CountAbove(7), 1);
+    EXPECT_EQ(store().CountAbove(-1), 2);
+    EXPECT_EQ(store().Check(), "");
 }
 
 TEST_P(StoreTest, RankingOrdersTiesTogetherAndRanksCountWithoutScanning) {
