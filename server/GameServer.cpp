@@ -161,6 +161,16 @@ bool GameServer::Bind(std::string* why) {
             *why = "cannot load the TLS certificate or key";
             return false;
         }
+        // TLS 1.2 and 1.3 only, and in 1.2 only ciphers with forward secrecy
+        // and authenticated encryption (1.3's suites all are).
+        SSL_CTX* ctx = ssl->ssl_context();
+        if (!SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) ||
+            !SSL_CTX_set_cipher_list(ctx, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                          "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                          "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305")) {
+            *why = "cannot restrict the TLS versions and ciphers";
+            return false;
+        }
         impl_->http = std::move(ssl);
     } else {
         impl_->http = std::make_unique<httplib::Server>();

@@ -333,6 +333,18 @@ TEST(Https, CertificatesAreVerifiedAndAnExtraCaIsTrusted) {
         EXPECT_EQ(c.isServerDataGot, trusted);
         EXPECT_EQ(c.userData.nowtime, trusted ? kServerNow : 7);
     }
+    // Only forward-secret AEAD ciphers are offered in TLS 1.2, and nothing older.
+    const std::string port = server.base().substr(server.base().rfind(':') + 1);
+    const auto handshake = [&](const std::string& args) {
+        const std::string c = "timeout 10 openssl s_client -connect 127.0.0.1:" + port + " " + args +
+                              " < /dev/null > /dev/null 2>&1";
+        return std::system(c.c_str()) == 0;
+    };
+    EXPECT_TRUE(handshake("-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256"));
+    EXPECT_TRUE(handshake("-tls1_3"));
+    EXPECT_FALSE(handshake("-tls1_2 -cipher AES256-GCM-SHA384")) << "no forward secrecy";
+    EXPECT_FALSE(handshake("-tls1_2 -cipher ECDHE-RSA-AES128-SHA256")) << "no AEAD";
+    EXPECT_FALSE(handshake("-tls1_1 -cipher 'DEFAULT:@SECLEVEL=0'")) << "too old";
 }
 
 }  // namespace
