@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "SqlStore.h"
+#include "platform/Log.h"
 
 namespace qv::server {
 namespace {
@@ -169,6 +171,14 @@ private:
 }  // namespace
 
 std::unique_ptr<ISqlBackend> MakeSqliteBackend(const std::string& path) {
+    // SQLite's memory statistics take one process-wide mutex on every
+    // allocation, which serialises all readers; nothing here reads them. The
+    // setting must come before SQLite starts: once, before the first open.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK)
+            Log::Info("sqlite: memory statistics stay on (SQLite had already started)");
+    });
     return std::make_unique<SqliteBackend>(path);
 }
 
