@@ -195,6 +195,12 @@ bool GameServer::Bind(std::string* why) {
             Reply(res, 429, "rate limit");
             return R::Handled;
         }
+        // A body must say its length up front: the size limit is checked on
+        // it before a byte is read, which a chunked body would escape.
+        if (req.method != "GET" && req.has_header("Transfer-Encoding")) {
+            Reply(res, 411, "length required");
+            return R::Handled;
+        }
         if (req.method != "GET") return R::Unhandled;
         const std::string& path = req.path;
         if (path == proto::kMyDataGet) {

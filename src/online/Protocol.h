@@ -35,8 +35,9 @@
 // aliases in `uid`, never a user id.
 //
 // Status codes: 200 answered; 400 bad input with a short plain-text reason;
-// 403 an upload under an alias; 404 unknown path or fight target; 413 body too
-// large; 429 rate limit; 503 storage unavailable. The game client reads bodies,
+// 403 an upload under an alias; 404 unknown path or fight target; 411 a POST
+// body without a Content-Length (chunked); 413 body too large; 429 rate
+// limit; 503 storage unavailable. The game client reads bodies,
 // not status codes: every non-200 body is neither "null" nor a record array.
 #include <array>
 #include <cstddef>

@@ -131,6 +131,20 @@ TEST_P(HttpTest, BadInputIsRefusedWithAReason) {
     EXPECT_EQ(Post(protocol::kUserDataPost, Encode(UploadForm(Uid(1))) + "&tap=5")->status, 400) << "a field twice";
     EXPECT_EQ(Post(protocol::kUserDataPost, Encode(UploadForm(Uid(1))) + "&x=%zz")->status, 400);
     EXPECT_EQ(Post(protocol::kUserDataPost, std::string(5000, 'a'))->status, 413);
+    // A chunked body would pass the size limit unseen: it is refused before
+    // it is read, even a small and valid one.
+    const std::string valid = Encode(UploadForm(Uid(9)));
+    auto chunked = client_->Post(
+        std::string(protocol::kUserDataPost).c_str(),
+        [&valid](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0) sink.write(valid.data(), valid.size());
+            else sink.done();
+            return true;
+        },
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 411);
+    EXPECT_TRUE(store().FindOwner(Uid(9)) == std::nullopt) << "nothing of it was stored";
 
     EXPECT_EQ(Get(std::string(protocol::kMyDataGet) + "?uid=abc")->status, 400);
     EXPECT_EQ(Get(std::string(protocol::kMyDataGet))->status, 400);
