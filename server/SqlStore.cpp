@@ -173,14 +173,16 @@ SqlStore::~SqlStore() {
     writerThread_.join();
 }
 
-std::unique_ptr<ISqlSession> SqlStore::AcquireReader() {
+std::unique_ptr<ISqlSession> SqlStore::AcquireReader(bool* fresh) {
     std::unique_lock lock(readersMutex_);
     readersFree_.wait(lock, [&] { return !idleReaders_.empty() || openReaders_ < backend_->MaxReaders(); });
     if (!idleReaders_.empty()) {
         auto s = std::move(idleReaders_.back());
         idleReaders_.pop_back();
+        if (fresh) *fresh = false;
         return s;
     }
+    if (fresh) *fresh = true;
     ++openReaders_;
     lock.unlock();
     try {
@@ -203,10 +205,31 @@ void SqlStore::ReleaseReader(std::unique_ptr<ISqlSession> s, bool broken) {
     readersFree_.notify_one();
 }
 
-// A failed session is dropped rather than reused: after a lost connection
-// the next call opens a fresh one.
+void SqlStore::DropIdleReaders() {
+    std::lock_guard lock(readersMutex_);
+    openReaders_ -= idleReaders_.size();
+    idleReaders_.clear();
+    readersFree_.notify_all();
+}
+
+// A failed session is dropped rather than reused. When it was a pooled one,
+// the database may have restarted under the whole pool: the idle sessions go
+// too, and the call is tried once more on a fresh session, so a restart
+// costs no request an error.
 template <class F> auto SqlStore::WithReader(F&& f) {
-    auto s = AcquireReader();
+    bool fresh = false;
+    auto s = AcquireReader(&fresh);
+    try {
+        auto result = f(*s);
+        ReleaseReader(std::move(s), false);
+        return result;
+    } catch (const std::exception& e) {
+        ReleaseReader(std::move(s), true);
+        if (fresh) throw;
+        Log::Warn("store: a pooled connection failed ({}); trying once more on a new one", FirstLine(e.what()));
+        DropIdleReaders();
+    }
+    s = AcquireReader(&fresh);
     try {
         auto result = f(*s);
         ReleaseReader(std::move(s), false);
@@ -303,7 +326,7 @@ void SqlStore::WriterLoop() {
     }
 }
 
-void SqlStore::ApplyBatch(const std::vector<Pending*>& batch) {
+void SqlStore::ApplyBatch(const std::vector<Pending*>& batch, bool retried) {
     std::vector<WriteOutcome> outcomes;
     outcomes.reserve(batch.size());
     try {
@@ -313,9 +336,17 @@ void SqlStore::ApplyBatch(const std::vector<Pending*>& batch) {
         writer_->Commit();
     } catch (const std::exception& e) {
         if (writer_) writer_->Rollback();
+        if (!retried) {
+            // The connection may have been lost (a database restart): the
+            // whole batch once more on a new one.
+            Log::Warn("store: a write failed ({}); trying once more on a new connection", FirstLine(e.what()));
+            writer_.reset();
+            ApplyBatch(batch, true);
+            return;
+        }
         if (batch.size() > 1) {
             // Find the write that fails; the others still go through.
-            for (Pending* p : batch) ApplyBatch({p});
+            for (Pending* p : batch) ApplyBatch({p}, true);
             return;
         }
         Log::Error("store: write failed: {}", FirstLine(e.what()));

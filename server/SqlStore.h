@@ -110,12 +110,15 @@ private:
     };
 
     template <class F> auto WithReader(F&& f);
-    std::unique_ptr<ISqlSession> AcquireReader();
+    // fresh: set to whether the session was opened for this call (not pooled).
+    std::unique_ptr<ISqlSession> AcquireReader(bool* fresh = nullptr);
     void ReleaseReader(std::unique_ptr<ISqlSession> s, bool broken);
+    void DropIdleReaders();
 
     WriteOutcome Submit(Op op);
     void WriterLoop();
-    void ApplyBatch(const std::vector<Pending*>& batch);
+    // retried: this batch already failed once (then a failure is final).
+    void ApplyBatch(const std::vector<Pending*>& batch, bool retried = false);
     WriteOutcome ApplyOp(ISqlSession& s, const Op& op);
     WriteOutcome ApplyUpload(ISqlSession& s, const Upload& u);
     WriteOutcome ApplyFight(ISqlSession& s, const FightResult& f);

@@ -148,6 +148,29 @@ TEST_P(StoreTest, CountsStopAt32BitsAndEmptyRanksLeaveTheIndex) {
     EXPECT_EQ(store().Check(), "");
 }
 
+// Every connection of the store is cut, as a database restart cuts them: the
+// next read and the next write still succeed, each on a new connection.
+TEST_P(StoreTest, LostConnectionsCostNoRequestAnError) {
+    if (GetParam() != StoreKind::Postgres) GTEST_SKIP() << "SQLite has no connection to lose";
+    const std::string name = "qvcut" + std::to_string(::getpid());
+    std::string why;
+    auto cut = server::OpenStore(db_->url() + "&application_name=" + name, TestKey(), &why);
+    ASSERT_TRUE(cut) << why;
+    ASSERT_EQ(cut->SaveUpload(MakeUpload(Uid(1), 2)), WriteOutcome::Ok);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cut->FindOwner(Uid(1)));
+    {
+        pqxx::connection c(db_->url());
+        pqxx::work w(c);
+        const auto cutCount = w.exec1("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                      "application_name = " + w.quote(name))[0].as<int>();
+        w.commit();
+        ASSERT_GE(cutCount, 2) << "the writer and at least one reader";
+    }
+    EXPECT_TRUE(cut->FindOwner(Uid(1)));
+    EXPECT_EQ(cut->SaveUpload(MakeUpload(Uid(1), 3)), WriteOutcome::Ok);
+    EXPECT_EQ(cut->FindOwner(Uid(1))->tenseicount, 3);
+}
+
 TEST_P(StoreTest, RankingOrdersTiesTogetherAndRanksCountWithoutScanning) {
     // (tensei, mugen, tap)
     const std::vector<std::array<int, 3>> players = {{12, 5, 1}, {9, 7, 0}, {12, 5, 9}, {3, 0, 0},
