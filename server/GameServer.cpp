@@ -38,6 +38,24 @@ std::uint64_t RandomPick() {
     return gen();
 }
 
+// Who sent the request: the peer, or behind the trusted balancer the last
+// address it appended to X-Forwarded-For (earlier entries are the client's
+// own claims). A header without a usable entry counts as the balancer itself.
+std::string SourceAddress(const httplib::Request& req, const std::string& trustedProxy) {
+    if (trustedProxy.empty() || req.remote_addr != trustedProxy || !req.has_header("X-Forwarded-For"))
+        return req.remote_addr;
+    std::string list;
+    const size_t n = req.get_header_value_count("X-Forwarded-For");
+    for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + req.get_header_value("X-Forwarded-For", i);
+    const size_t comma = list.rfind(',');
+    std::string last = list.substr(comma == std::string::npos ? 0 : comma + 1);
+    const auto first = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
+    if (first == std::string::npos) return req.remote_addr;
+    last = last.substr(first, end - first + 1);
+    if (last.size() > 45 || last.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) return req.remote_addr;
+    return last;
+}
+
 // The one value of a query name, or nullptr when absent or given twice.
 const std::string* QueryValue(const httplib::Request& req, const char* name) {
     const auto range = req.params.equal_range(name);
@@ -187,11 +205,12 @@ bool GameServer::Bind(std::string* why) {
     http.set_default_headers({{std::string(protocol::kVersionHeader), std::to_string(protocol::kVersion)}});
 
     Impl* impl = impl_.get();
+    const std::string trustedProxy = config_.trustedProxy;
     // Before routing, and before a POST body is read: the rate limit and the
     // GET endpoints, matched exactly rather than by pattern.
-    http.set_pre_routing_handler([impl](const httplib::Request& req, httplib::Response& res) {
+    http.set_pre_routing_handler([impl, trustedProxy](const httplib::Request& req, httplib::Response& res) {
         using R = httplib::Server::HandlerResponse;
-        if (!impl->limiter.Allow(req.remote_addr, SteadySeconds())) {
+        if (!impl->limiter.Allow(SourceAddress(req, trustedProxy), SteadySeconds())) {
             Reply(res, 429, "rate limit");
             return R::Handled;
         }

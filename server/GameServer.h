@@ -23,6 +23,10 @@ struct ServerConfig {
     std::string tlsCert, tlsKey;  // both set: HTTPS
     std::size_t maxBody = 4096;
     double rateLimit = 100;  // requests per second per source address; 0 off
+    // A load balancer's address: from that peer only, the source address is
+    // the last one of X-Forwarded-For (the client as the balancer saw it).
+    // Empty: the peer is the source, and X-Forwarded-For is ignored.
+    std::string trustedProxy;
     // Each open connection holds one thread while it is kept alive.
     int threads = 512;
 };

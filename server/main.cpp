@@ -23,6 +23,7 @@ struct Options {
     std::string tlsCert, tlsKey, keyFile;
     std::size_t maxBody = 4096;
     double rateLimit = 100;
+    std::string trustedProxy;
     int threads = 512;
     bool check = false;
 };
@@ -44,6 +45,8 @@ int RunMain(int argc, char** argv) {
     app.add_option("--alias-key-file", o.keyFile,
                    "secret key of the public aliases (created when missing; default: DB path + .key)");
     app.add_option("--max-body", o.maxBody, "largest request body in bytes")->capture_default_str()->check(CLI::Range(64, 1 << 20));
+    app.add_option("--trusted-proxy", o.trustedProxy,
+                   "address of a load balancer: the source of its requests is the last X-Forwarded-For entry");
     app.add_option("--rate-limit", o.rateLimit, "requests per second per source address (0: off)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e9));
@@ -104,6 +107,7 @@ int RunMain(int argc, char** argv) {
     config.tlsKey = o.tlsKey;
     config.maxBody = o.maxBody;
     config.rateLimit = o.rateLimit;
+    config.trustedProxy = o.trustedProxy;
     config.threads = o.threads;
     qv::server::GameServer server(*store, config);
     if (!server.Bind(&why)) {

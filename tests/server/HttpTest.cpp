@@ -314,5 +314,34 @@ TEST(HttpLimits, RateLimitAnswers429PerAddress) {
     EXPECT_EQ(ok + limited, 30);
 }
 
+// Behind the trusted balancer each client has its own budget, whatever it
+// claims itself; from any other peer the header changes nothing.
+TEST(HttpLimits, TheTrustedBalancerNamesTheSource) {
+    TestDatabase db(StoreKind::Sqlite);
+    auto store = db.Open();
+    for (const std::string proxy : {"127.0.0.1", "10.9.9.9"}) {
+        auto config = InProcessServer::Defaults();
+        config.rateLimit = 5;  // a burst of 10
+        config.trustedProxy = proxy;
+        InProcessServer server(*store, config);
+        httplib::Client cl("127.0.0.1", server.port());
+        const auto okFrom = [&](const std::string& forwarded) {
+            int ok = 0;
+            for (int i = 0; i < 12; ++i) {
+                auto r = cl.Get(std::string(protocol::kRankingDataGet).c_str(), {{"X-Forwarded-For", forwarded}});
+                if (r && r->status == 200) ++ok;
+            }
+            return ok;
+        };
+        const int first = okFrom("203.0.113.7, 198.51.100.1"), second = okFrom("203.0.113.7, 198.51.100.2");
+        if (proxy == "127.0.0.1") {
+            EXPECT_GE(first, 10);
+            EXPECT_GE(second, 10) << "another client behind the balancer: its own budget";
+        } else {
+            EXPECT_LE(first + second, 13) << "not the balancer: one budget for the peer";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
