@@ -139,8 +139,18 @@ constexpr long NameChars(std::string_view s) {
     return chars;
 }
 
+// A practice opponent's name (kPracticeName and digits): no player may take
+// one, or a list could show a player as a practice opponent.
+constexpr bool IsPracticeName(std::string_view s) {
+    if (s.size() <= kPracticeName.size() || s.substr(0, kPracticeName.size()) != kPracticeName) return false;
+    for (char c : s.substr(kPracticeName.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // s with every refused character and malformed byte dropped, cut to maxChars
-// characters: always a valid name when maxChars <= kNameMaxChars.
+// characters: always a valid name when maxChars <= kNameMaxChars. A practice
+// opponent's name keeps its letters with "_" for the space ("Practice_3").
 inline std::string CleanName(std::string_view s, std::size_t maxChars = kNameMaxChars) {
     std::string out;
     std::size_t chars = 0;
@@ -150,12 +160,13 @@ inline std::string CleanName(std::string_view s, std::size_t maxChars = kNameMax
         out.append(s, at, i - at);
         ++chars;
     }
+    if (IsPracticeName(out)) out[kPracticeName.size() - 1] = '_';
     return out;
 }
 
 constexpr bool IsValidName(std::string_view s) {
     const long n = NameChars(s);
-    return n >= 0 && static_cast<std::size_t>(n) <= kNameMaxChars;
+    return n >= 0 && static_cast<std::size_t>(n) <= kNameMaxChars && !IsPracticeName(s);
 }
 
 // Value ranges of the upload's integer fields (inclusive). Counts are

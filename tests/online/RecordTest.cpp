@@ -160,6 +160,9 @@ TEST(Upload, NamesAreCutToWhatTheServerTakes) {
     for (int i = 0; i < 40; ++i) wide += "\xE5\x8B\x87";
     EXPECT_EQ(ClampName(wide), wide.substr(0, 96));
     EXPECT_EQ(ClampName("a\tb\n\xC3(c"), "ab(c");
+    // A practice opponent's name is no player's: a saved one uploads changed.
+    EXPECT_EQ(ClampName("Practice 12"), "Practice_12");
+    EXPECT_TRUE(protocol::IsValidName(ClampName("Practice 12")));
 }
 
 TEST(Upload, OneCharacterRuleForTheNameFieldAndTheServer) {

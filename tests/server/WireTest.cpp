@@ -42,6 +42,9 @@ TEST(Wire, NamesAreUtf8OfAtMost32Characters) {
         {std::string("a\0b", 3), false},  // NUL
         {"\xC2\x85", false},              // a C1 control
         {"\xF0\x9F\x98\x80", true},       // one character of four bytes
+        {"Practice 3", false},           // a practice opponent's name
+        {"Practice 3a", true},
+        {"Practice_3", true},
     };
     for (const auto& c : cases) EXPECT_EQ(protocol::IsValidName(c.name), c.ok) << c.name;
 }
