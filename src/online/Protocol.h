@@ -116,8 +116,8 @@ constexpr bool IsPracticeId(std::string_view id) { return id.substr(0, kPractice
 // refused upstream. Refused: what is not a character (malformed UTF-8,
 // surrogates, beyond U+10FFFF, noncharacters), control characters (U+0000..
 // U+001F, U+007F..U+009F), line and paragraph separators, the byte order mark,
-// and the bidirectional controls, which would let a name reorder the text
-// around it in other players' lists.
+// the bidirectional controls, which would let a name reorder the text
+// around it in other players' lists, and the zero-width characters.
 constexpr bool IsAcceptedNameChar(char32_t cp) {
     if (cp == utf8::kInvalid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
@@ -125,6 +125,9 @@ constexpr bool IsAcceptedNameChar(char32_t cp) {
     if (cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
         (cp >= 0x2066 && cp <= 0x2069))
         return false;
+    // Zero-width characters and invisible operators: two names that look
+    // alike must not be told apart by something unseen.
+    if ((cp >= 0x200B && cp <= 0x200D) || (cp >= 0x2060 && cp <= 0x2064) || cp == 0x180E) return false;
     if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
     return true;
 }

@@ -171,7 +171,8 @@ TEST(Upload, OneCharacterRuleForTheNameFieldAndTheServer) {
         bool accepted;
     } cases[] = {{U'A', true},     {U'\u3042', true}, {U'\uD55C', true},  {0x1F600, true}, {U' ', true},
                  {0x09, false},    {0x85, false},     {0x2028, false},    {0x202E, false}, {0x2067, false},
-                 {0xFEFF, false},  {0xFFFE, false},   {0x10FFFF, false},  {0xFDD0, false}};
+                 {0xFEFF, false},  {0xFFFE, false},   {0x10FFFF, false},  {0xFDD0, false},
+                 {0x200B, false},  {0x200D, false},   {0x2060, false}};
     for (const auto& c : cases) EXPECT_EQ(protocol::IsAcceptedNameChar(c.cp), c.accepted) << std::hex << static_cast<unsigned>(c.cp);
 
     // A name saved with refused characters is cleaned on the way, never refused.
