@@ -11,12 +11,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
 )
-# Extra groups: "server-tests" for the PostgreSQL store's tests, "bench" for load tests,
-# "maps" for Tiled's renderer (scripts/check-maps.sh).
+# Extra groups: "server-tests" for the PostgreSQL store's tests, "bench" for the load
+# tests and the big-number comparison with node, "maps" for Tiled's renderer
+# (scripts/check-maps.sh).
 for group in "$@"; do
   case "$group" in
     server-tests) PACKAGES+=(postgresql) ;;
-    bench) PACKAGES+=(wrk nginx) ;;
+    bench) PACKAGES+=(wrk nginx nodejs npm) ;;
     maps) PACKAGES+=(tiled) ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
@@ -27,6 +28,15 @@ for p in "${PACKAGES[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# A name that an installed package provides counts as installed: nodejs from
+# another repository carries its own npm and conflicts with Debian's.
+if [[ ${#missing[@]} -gt 0 ]]; then
+  provided=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+    awk -F'|' '$1 ~ /^ii/ { print $2 }' | sed -E 's/ *\([^)]*\)//g; s/, */ /g' | tr '\n' ' ') "
+  unprovided=()
+  for p in "${missing[@]}"; do [[ "$provided" == *" $p "* ]] || unprovided+=("$p"); done
+  missing=("${unprovided[@]}")
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -eq 0 ]]; then

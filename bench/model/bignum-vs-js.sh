@@ -2,18 +2,21 @@
 # Runs the big-number mix of bignum_mix.cpp with break_infinity.js's Decimal in
 # node and with DamageCalcMaster, in turns (JS, C++, JS, C++), and prints both
 # figures and their ratios. break_infinity.js is installed from npm into a
-# temporary folder that is removed afterwards.
+# temporary folder (with npm's cache) that is removed afterwards, however the
+# script ends.
 #   bench/model/bignum-vs-js.sh [build-dir]   (default: build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
 exe="$build/bench/bignum"
 [[ -x "$exe" ]] || { echo "build the 'bignum' target first ($exe missing)" >&2; exit 1; }
-command -v node >/dev/null && command -v npm >/dev/null || { echo "node and npm are needed" >&2; exit 1; }
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  "$here/../../scripts/deps.sh" bench
+fi
 
-tmp="$(mktemp -d)"
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/qv-bench-XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
-(cd "$tmp" && npm install --silent --no-audit --no-fund break_infinity.js@2 >/dev/null)
+(cd "$tmp" && npm install --silent --no-audit --no-fund --cache "$tmp/.npm" break_infinity.js@2 >/dev/null)
 
 cat >"$tmp/mix.js" <<'JS'
 const Decimal = require('break_infinity.js');

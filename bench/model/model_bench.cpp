@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <unistd.h>
 
+#include "../ScratchDir.h"
 #include "BenchPairs.h"
 #include "model/DamageSet.h"
 #include "model/Masters.h"
@@ -88,16 +88,12 @@ BENCHMARK(BM_ReadFullRecordText)->Unit(benchmark::kMicrosecond);
 // the figure reflects that disk.
 void BM_SaveFullRecordToFileStore(benchmark::State& state) {
     const char* env = std::getenv("QV_BENCH_DIR");
-    const auto dir = std::filesystem::path(env ? env : std::filesystem::temp_directory_path().string()) /
-                     ("qv-bench-" + std::to_string(::getpid()));
-    {
-        ModelState game;
-        FilePreferenceStore store(dir);
-        SaveData::Bind(&store);
-        SaveData::Instance() = FullRecord();
-        for (auto _ : state) benchmark::DoNotOptimize(SaveData::Instance().Save());
-    }
-    std::filesystem::remove_all(dir);
+    const bench::ScratchDir dir("save", env ? std::filesystem::path(env) : std::filesystem::temp_directory_path());
+    ModelState game;
+    FilePreferenceStore store(dir.path());
+    SaveData::Bind(&store);
+    SaveData::Instance() = FullRecord();
+    for (auto _ : state) benchmark::DoNotOptimize(SaveData::Instance().Save());
 }
 BENCHMARK(BM_SaveFullRecordToFileStore)->Unit(benchmark::kMicrosecond);
 

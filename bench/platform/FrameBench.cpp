@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../../tests/platform/EngineFixture.h"
+#include "../ScratchDir.h"
 
 namespace qv {
 namespace {
@@ -24,7 +25,8 @@ Routine Waiter(const double& now, int i) {
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
-    test::EngineFixture f(std::vector<std::filesystem::path>{});
+    const bench::ScratchDir prefs("frame");
+    test::EngineFixture f({}, prefs.path());
     Node& root = f.engine.scenes().Persistent();
     for (int p = 0; p < 50; ++p) {
         Node& panel = root.AddChild("panel" + std::to_string(p));
@@ -54,7 +56,8 @@ BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
 // A paste of n three-byte characters into a text input, applied in one frame:
 // the cost must grow with n, not with its square.
 void BM_TextPaste(benchmark::State& state) {
-    test::EngineFixture f(std::vector<std::filesystem::path>{});
+    const bench::ScratchDir prefs("frame");
+    test::EngineFixture f({}, prefs.path());
     Node& n = f.engine.scenes().Persistent().AddChild("Name");
     n.size = {600, 100};
     n.input.emplace().maxLength = static_cast<int>(state.range(0));

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "../ScratchDir.h"
 #include "Store.h"
 
 namespace {
@@ -34,25 +34,30 @@ Upload MakeUpload(int i, int tap) {
     return u;
 }
 
-// One seeded SQLite store for the whole run.
-IStore& Store() {
-    static std::unique_ptr<IStore> store = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("qv-store-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+// One seeded SQLite store for the whole run. Its folder is removed at exit,
+// after the store has closed the database.
+struct SeededStore {
+    SeededStore() {
+        std::filesystem::create_directories(dir.path());
         std::string why;
-        auto s = OpenStore("sqlite:" + (dir / "bench.db").string(), AliasKey::FromSecret(std::string(40, 'k')), &why);
-        if (!s) std::abort();
+        store = OpenStore("sqlite:" + (dir.path() / "bench.db").string(), AliasKey::FromSecret(std::string(40, 'k')),
+                          &why);
+        if (!store) std::abort();
         std::vector<std::thread> seeders;
         std::atomic<int> next{0};
         for (int t = 0; t < 64; ++t)
             seeders.emplace_back([&] {
-                for (int i = next++; i < kPlayers; i = next++) s->SaveUpload(MakeUpload(i, i));
+                for (int i = next++; i < kPlayers; i = next++) store->SaveUpload(MakeUpload(i, i));
             });
         for (auto& t : seeders) t.join();
-        return s;
-    }();
-    return *store;
+    }
+    qv::bench::ScratchDir dir{"store"};
+    std::unique_ptr<IStore> store;
+};
+
+IStore& Store() {
+    static SeededStore seeded;
+    return *seeded.store;
 }
 
 void BM_Upload(benchmark::State& state) {

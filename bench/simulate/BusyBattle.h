@@ -15,6 +15,7 @@
 #include "battle/SkillMaster.h"
 #include "model/SaveData.h"
 #include "platform/headless/Headless.h"
+#include "../ScratchDir.h"
 
 namespace qv::bench {
 
@@ -24,10 +25,9 @@ inline constexpr int kFriends = 30;
 
 // Saves flush to disk (a stage boss, a skill use); on tmpfs that costs what a
 // phone's flash costs, not a spinning disk's fsync.
-inline std::filesystem::path BenchDataDir(const std::string& name) {
+inline std::filesystem::path BenchDataBase() {
     const std::filesystem::path shm = "/dev/shm";
-    const auto base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-    return base / ("qv-bench-" + name);
+    return std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
 }
 
 class BusyBattle {
@@ -35,19 +35,18 @@ public:
     // withMenus false leaves the footer menus out of the battle interface, so
     // the battle's own cost shows apart from theirs.
     BusyBattle(IBackend& backend, double& clock, const std::string& name, bool withMenus = true)
-        : backend_(backend), clock_(clock) {
-        config_.dataDir = BenchDataDir(name);
+        : backend_(backend), clock_(clock), dataDir_(name, BenchDataBase()) {
+        config_.dataDir = dataDir_.path();
         config_.language = "en";
-        std::filesystem::remove_all(config_.dataDir);
         game_ = std::make_unique<Game>(config_, backend_, http_);
         SeedRecord();
         game_->wiring().buildMenus = withMenus;
         game_->Boot();
     }
+    // The game goes first: its record writer may still be writing into the folder.
     ~BusyBattle() {
         game_->Quit();
         game_.reset();
-        std::filesystem::remove_all(config_.dataDir);
     }
 
     // Title, then the battle; false when the battle never became tappable.
@@ -122,6 +121,7 @@ private:
 
     IBackend& backend_;
     double& clock_;
+    ScratchDir dataDir_;
     GameConfig config_;
     FakeHttpClient http_;
     std::unique_ptr<Game> game_;

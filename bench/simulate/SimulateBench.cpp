@@ -35,18 +35,22 @@ void BM_SimulatedHour(benchmark::State& state) {
             return;
         }
         if (walking) battle.WalkHero();
-        const double cpu0 = CpuSeconds();
         double walked = 0;
-        // The hero's way is measured only while it walks: the benchmark's own
-        // reads stay out of the standing runs.
+        // One clock read ends a frame and starts the next, so a standing run
+        // spends one read a frame on itself, inside the CPU figure. The hero's
+        // way is measured only while it walks, and then the clock restarts,
+        // so the frame times leave those reads out.
+        const double cpu0 = CpuSeconds();
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kFrames; ++i) {
             const bool track = walking && Hero::s_hero;
-            const Vec2 before = track ? Hero::s_hero->touchPoint->Position() : Vec2{};
-            const auto t0 = std::chrono::steady_clock::now();
+            const float before = track ? Hero::s_hero->touchPoint->Position().x : 0;
+            if (track) t0 = std::chrono::steady_clock::now();
             battle.Frame();
-            frameUs[static_cast<size_t>(i)] =
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-            if (track && Hero::s_hero) walked += std::abs(Hero::s_hero->touchPoint->Position().x - before.x);
+            const auto t1 = std::chrono::steady_clock::now();
+            frameUs[static_cast<size_t>(i)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            t0 = t1;
+            if (track && Hero::s_hero) walked += std::abs(Hero::s_hero->touchPoint->Position().x - before);
         }
         cpu = CpuSeconds() - cpu0;
         state.counters["hero_walked_units"] = walked;

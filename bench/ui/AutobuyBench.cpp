@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
 #include "app/Game.h"
 #include "model/SaveData.h"
 #include "platform/headless/Headless.h"
+#include "../ScratchDir.h"
 
 namespace {
 
@@ -23,45 +23,47 @@ void BM_AutobuyHour(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        qv::GameConfig config;
-        config.dataDir = std::filesystem::temp_directory_path() / "qv-bench-autobuy";
-        std::filesystem::remove_all(config.dataDir);
-        config.language = "en";
-        config.seed = static_cast<std::uint64_t>(state.range(2));
-        qv::HeadlessBackend backend;
-        qv::FakeHttpClient http;
-        config.autobuy = state.range(1) != 0;
-        qv::Game game(config, backend, http);
-        game.Boot();
-        qv::Autoplay taps(game.engine(), {false, 8.0});
-        state.ResumeTiming();
-        const std::clock_t cpu0 = std::clock();
-        const auto wall0 = std::chrono::steady_clock::now();
-        const float dt = 1.0f / 48;
-        const long frames = static_cast<long>(seconds * 48);
-        for (long i = 0; i < frames; ++i) {
-            taps.BeforeFrame(dt);
-            backend.now += dt;
-            game.Step(dt);
-        }
-        const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        state.PauseTiming();
-        state.counters["game_s_per_cpu_s"] = seconds / cpu;
-        state.counters["game_s_per_wall_s"] = seconds / wall;
-        qv::Node* n = game.engine().scenes().Persistent().ChildByName("Autobuy");
-        if (auto* a = n ? n->GetComponent<qv::Autobuy>() : nullptr) {
-            const auto& m = a->milestones();
-            state.counters["firstStageBoss_s"] = m.firstStageBoss;
-            state.counters["map0Cleared_s"] = m.map0Cleared;
-            state.counters["areaBoss3_s"] = m.areaBoss3;
-            state.counters["firstTensei_s"] = m.firstTensei;
-        }
-        const qv::SaveData& sd = qv::SaveData::Instance();
-        state.counters["heroLevel"] = sd.heroLevel;
-        state.counters["tensei"] = sd.preStageCount;
-        state.counters["map"] = sd.nowMapNumber;
-        game.Quit();
+        {
+            const qv::bench::ScratchDir dataDir("autobuy");
+            qv::GameConfig config;
+            config.dataDir = dataDir.path();
+            config.language = "en";
+            config.seed = static_cast<std::uint64_t>(state.range(2));
+            qv::HeadlessBackend backend;
+            qv::FakeHttpClient http;
+            config.autobuy = state.range(1) != 0;
+            qv::Game game(config, backend, http);
+            game.Boot();
+            qv::Autoplay taps(game.engine(), {false, 8.0});
+            state.ResumeTiming();
+            const std::clock_t cpu0 = std::clock();
+            const auto wall0 = std::chrono::steady_clock::now();
+            const float dt = 1.0f / 48;
+            const long frames = static_cast<long>(seconds * 48);
+            for (long i = 0; i < frames; ++i) {
+                taps.BeforeFrame(dt);
+                backend.now += dt;
+                game.Step(dt);
+            }
+            const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+            state.PauseTiming();
+            state.counters["game_s_per_cpu_s"] = seconds / cpu;
+            state.counters["game_s_per_wall_s"] = seconds / wall;
+            qv::Node* n = game.engine().scenes().Persistent().ChildByName("Autobuy");
+            if (auto* a = n ? n->GetComponent<qv::Autobuy>() : nullptr) {
+                const auto& m = a->milestones();
+                state.counters["firstStageBoss_s"] = m.firstStageBoss;
+                state.counters["map0Cleared_s"] = m.map0Cleared;
+                state.counters["areaBoss3_s"] = m.areaBoss3;
+                state.counters["firstTensei_s"] = m.firstTensei;
+            }
+            const qv::SaveData& sd = qv::SaveData::Instance();
+            state.counters["heroLevel"] = sd.heroLevel;
+            state.counters["tensei"] = sd.preStageCount;
+            state.counters["map"] = sd.nowMapNumber;
+            game.Quit();
+        }  // the game's teardown (the record's last write, its writer's join) stays out of the time
         state.ResumeTiming();
     }
 }

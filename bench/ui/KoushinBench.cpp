@@ -3,7 +3,6 @@
 // and treasures owned. Goal: well under 0.5 ms.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 
 #include "app/Game.h"
 #include "battle/Characters.h"
@@ -14,13 +13,13 @@
 #include "platform/headless/Headless.h"
 #include "ui/FooterMenus.h"
 #include "ui/FooterPanel.h"
+#include "../ScratchDir.h"
 
 namespace {
 
 struct FullGame {
     FullGame() {
-        config.dataDir = std::filesystem::temp_directory_path() / "qv-bench-koushin";
-        std::filesystem::remove_all(config.dataDir);
+        config.dataDir = dataDir.path();
         config.language = "en";
         game = std::make_unique<qv::Game>(config, backend, http);
         game->Boot();
@@ -49,6 +48,7 @@ struct FullGame {
             game->Step(1.0f / 48);
         }
     }
+    const qv::bench::ScratchDir dataDir{"koushin"};  // first, so it outlives the game's record writer
     qv::GameConfig config;
     qv::HeadlessBackend backend;
     qv::FakeHttpClient http;

@@ -60,6 +60,9 @@ int ClampedExponent(float rate) {
     return rate > 0.0f ? limit : -limit;
 }
 
+int ClampedGap(float from, float to) { return DamageCalcMaster::Exponent(to) - DamageCalcMaster::Exponent(from); }
+
+namespace {
 // Rare: only a mantissa of 0.001 or less at an exponent of 1 or more.
 void ShiftVanishingDown(float& rate, float& m, int& e) {
     if (m == 0.0f) {
@@ -75,6 +78,28 @@ void ShiftVanishingDown(float& rate, float& m, int& e) {
         rate -= 1.0f;
         --e;
     }
+}
+}  // namespace
+
+DamageSet PlusSmallFirst(const DamageSet& d, const DamageSet& d2) {
+    DamageSet r = d;
+    if (r.damage < 0.0f) r.damage = 0.0f;
+    int e = DamageCalcMaster::Exponent(r.rate);
+    if (r.damage <= 0.001f && e >= 1) ShiftVanishingDown(r.rate, r.damage, e);
+    const int diff = DamageCalcMaster::Exponent(d2.rate) - e;
+    if (diff == 0) {
+        r.damage += d2.damage;
+    } else if (diff == -1) {
+        r.damage += Thousandth(d2.damage);
+    } else if (diff <= -2) {
+        return r;  // the smaller term is dropped
+    } else if (diff == 1) {
+        r.rate += 1.0f;
+        r.damage = Thousandth(r.damage) + d2.damage;
+    } else {
+        return {r.rate + static_cast<float>(diff), d2.damage};  // d is dropped
+    }
+    return Normalised(r.rate, r.damage);
 }
 }  // namespace detail
 

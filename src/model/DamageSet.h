@@ -11,6 +11,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -90,16 +93,66 @@ namespace detail {
 constexpr float kFloatMax = 3.40282347e38f;
 constexpr float kExponentLimit = 1073741760.0f;  // the largest float below 2^30
 
-// While the mantissa is 1000 or more: divide it by 1000 and raise the
-// exponent. The upper bound stops the loop on an infinite mantissa.
-inline void NormaliseUp(DamageSet& r) {
-    while (r.damage >= 1000.0f && r.damage <= kFloatMax) {
-        r.damage /= 1000.0f;
-        r.rate += 1.0f;
-    }
+// x / 1000.0f and x / 1000000.0f, bit for bit for every float (NaNs stay
+// NaN): one rounding of the double product by the nearest double to 1/1000
+// (1/1000000) always lands on the correctly rounded quotient, which the
+// tests check over all 2^32 floats. A multiplication costs a fraction of a
+// division.
+inline float Thousandth(float x) { return static_cast<float>(static_cast<double>(x) * 0.001); }
+inline float Millionth(float x) { return static_cast<float>(static_cast<double>(x) * 0.000001); }
+
+// Exponent(to) - Exponent(from), out of line: a call in the hot path's cold
+// branch costs less there than two inlined clamps.
+int ClampedGap(float from, float to);
+
+// Exponent(to) - Exponent(from). Each exponent is one truncating conversion
+// (on x86 it gives INT_MIN for NaN and for anything beyond int) and one
+// range test covers the pair: both within +-2^29 converts as it is, and
+// the rare pair outside takes the exact clamped route.
+inline int ExponentGap(float from, float to) {
+#if defined(__SSE__) || defined(_M_X64)
+    const int a = _mm_cvtt_ss2si(_mm_set_ss(from));
+    const int b = _mm_cvtt_ss2si(_mm_set_ss(to));
+    constexpr std::uint32_t kHalfWindow = 1u << 29;
+    if ((((static_cast<std::uint32_t>(a) + kHalfWindow) | (static_cast<std::uint32_t>(b) + kHalfWindow)) >> 30) == 0)
+        [[likely]]
+        return b - a;
+#else
+    constexpr std::uint32_t kMagnitude = 0x7fffffffu, k2To30 = 0x4e800000u;
+    if ((std::bit_cast<std::uint32_t>(from) & kMagnitude) < k2To30 && (std::bit_cast<std::uint32_t>(to) & kMagnitude) < k2To30)
+        [[likely]]
+        return static_cast<int>(to) - static_cast<int>(from);
+#endif
+    return ClampedGap(from, to);
 }
 
-void ShiftVanishingDown(float& rate, float& m, int& e);
+// {rate, m}, and while the mantissa is 1000 or more: divided by 1000 with the
+// exponent raised. The upper bound stops the loop on an infinite mantissa.
+// Plain floats in and out keep both in registers once inlined.
+inline DamageSet Normalised(float rate, float m) {
+    // Positive floats order as their bits, and negative ones and NaNs fall
+    // outside the window, so one unsigned test reads 1000 <= m <= kFloatMax.
+    constexpr std::uint32_t kLow = std::bit_cast<std::uint32_t>(1000.0f);
+    constexpr std::uint32_t kHigh = std::bit_cast<std::uint32_t>(kFloatMax);
+    while (std::bit_cast<std::uint32_t>(m) - kLow <= kHigh - kLow) {
+        m = Thousandth(m);
+        rate += 1.0f;
+    }
+    return {rate, m};
+}
+
+// A mantissa whose exponent lies gap steps above the one it meets, in the
+// units of that one (gap <= 1).
+inline float Scaled(float m, int gap) {
+    if (gap == 0) return m;
+    if (gap == -1) return Thousandth(m);
+    if (gap <= -2) return Millionth(m);  // whatever the size of the gap
+    return m * 1000.0f;
+}
+
+// CalcPlus when d's mantissa is not above 0.001 (or is NaN): the clamp of a
+// negative mantissa and the downward shift, then the common rules.
+DamageSet PlusSmallFirst(const DamageSet& d, const DamageSet& d2);
 int ClampedExponent(float rate);  // NaN 0, else the limit with the sign of rate
 }  // namespace detail
 
@@ -117,61 +170,41 @@ inline int DamageCalcMaster::Exponent(float rate) {
 }
 
 inline DamageSet DamageCalcMaster::CalcPlus(const DamageSet& d, const DamageSet& d2) {
-    DamageSet r = d;
-    if (r.damage < 0.0f) r.damage = 0.0f;
-    int e = Exponent(r.rate);
-    if (r.damage <= 0.001f && e >= 1) [[unlikely]]
-        detail::ShiftVanishingDown(r.rate, r.damage, e);
-    const int diff = Exponent(d2.rate) - e;
-    if (diff == 0) {
-        r.damage += d2.damage;
-    } else if (diff == -1) {
-        r.damage += d2.damage / 1000.0f;
-    } else if (diff <= -2) {
-        return r;  // the smaller term is dropped
-    } else if (diff == 1) {
-        r.rate += 1.0f;
-        r.damage = r.damage / 1000.0f + d2.damage;
-    } else {
-        return {r.rate + static_cast<float>(diff), d2.damage};  // d is dropped
-    }
-    detail::NormaliseUp(r);
-    return r;
+    // One test keeps the clamp and the downward shift off the common path:
+    // neither applies to a mantissa above 0.001.
+    if (!(d.damage > 0.001f)) [[unlikely]]
+        return detail::PlusSmallFirst(d, d2);
+    const int diff = detail::ExponentGap(d.rate, d2.rate);
+    if (diff == 0) return detail::Normalised(d.rate, d.damage + d2.damage);
+    if (diff == -1) return detail::Normalised(d.rate, d.damage + detail::Thousandth(d2.damage));
+    if (diff <= -2) return d;  // the smaller term is dropped
+    if (diff == 1) return detail::Normalised(d.rate + 1.0f, detail::Thousandth(d.damage) + d2.damage);
+    return {d.rate + static_cast<float>(diff), d2.damage};  // d is dropped
 }
 
 inline DamageSet DamageCalcMaster::CalcMainasu(const DamageSet& d1, const DamageSet& d2) {
-    const int diff = Exponent(d2.rate) - Exponent(d1.rate);
-    float scaled;
-    if (diff == 0) {
-        scaled = d2.damage;
-    } else if (diff == -1) {
-        scaled = d2.damage / 1000.0f;
-    } else if (diff <= -2) {
-        scaled = d2.damage / 1000000.0f;  // whatever the size of the gap
-    } else if (diff == 1) {
-        scaled = d2.damage * 1000.0f;
-    } else {
-        return {};
-    }
-    const float m = d1.damage - scaled;
+    const int diff = detail::ExponentGap(d1.rate, d2.rate);
+    if (diff >= 2) return {};
+    const float m = d1.damage - detail::Scaled(d2.damage, diff);
     if (m <= 0.0f) return {};
     return {d1.rate, m};
 }
 
 inline DamageSet DamageCalcMaster::CalcBairitu(const DamageSet& d, float bairitu) {
-    DamageSet r{d.rate, (bairitu + 1.0f) * d.damage};
-    detail::NormaliseUp(r);
-    return r;
+    return detail::Normalised(d.rate, (bairitu + 1.0f) * d.damage);
 }
 
 inline bool DamageCalcMaster::CalcBool(const DamageSet& d1, const DamageSet& d2) {
-    const DamageSet r = CalcMainasu(d1, d2);
-    return r.damage != 0.0f || r.rate != 0.0f;
+    // CalcMainasu's tests without its result: a difference that is not
+    // "<= 0" is positive or NaN, and either is a nonzero mantissa.
+    const int diff = detail::ExponentGap(d1.rate, d2.rate);
+    if (diff >= 2) return false;
+    return !(d1.damage - detail::Scaled(d2.damage, diff) <= 0.0f);
 }
 
 inline float DamageCalcMaster::CalcGage(const DamageSet& maxHp, const DamageSet& nowHp) {
     if (nowHp.damage <= 0.0f && nowHp.rate <= 0.0f) return 0.0f;
-    const int diff = Exponent(maxHp.rate) - Exponent(nowHp.rate);
+    const int diff = detail::ExponentGap(nowHp.rate, maxHp.rate);
     if (diff == 0) return nowHp.damage / maxHp.damage;
     if (diff == 1) return nowHp.damage / (maxHp.damage * 1000.0f);
     return 100.0f;

@@ -136,11 +136,7 @@ public:
     }
 
     // How often clip ("Sound/SE/3") was started since the last ClearSounds.
-    int Played(const std::string& clip) const {
-        int n = 0;
-        for (const auto& p : backend->audioImpl.Played()) n += p.clip == clip;
-        return n;
-    }
+    int Played(const std::string& clip) const { return static_cast<int>(backend->audioImpl.Played().Count(clip)); }
     void ClearSounds() { backend->audioImpl.ClearPlayed(); }
 
     GameConfig config;

@@ -24,7 +24,7 @@ public:
     float Volume() const override { return volume_; }
     void Play() override {
         if (clip_.empty()) return;
-        audio_.played_.push_back({clip_, audio_.now_});
+        audio_.played_.Add(clip_, audio_.now_, &counted_);
         const double len = audio_.length_ ? audio_.length_(clip_) : WavSeconds(clip_);
         endsAt_ = loop_ ? 1e300 : audio_.now_ + len;
     }
@@ -37,7 +37,38 @@ private:
     bool loop_ = false, mute_ = false;
     float volume_ = 1;
     double endsAt_ = -1;
+    PlayLog::Counted* counted_ = nullptr;
 };
+
+void PlayLog::Add(const std::string& clip, double at, Counted** hint) {
+    Counted* counted = hint ? *hint : nullptr;
+    if (!counted || counted->first != clip) {
+        auto it = counts_.find(clip);
+        if (it == counts_.end()) it = counts_.emplace(clip, 0).first;
+        counted = &*it;  // the map's nodes never move nor go, so a hint stays valid
+        if (hint) *hint = counted;
+    }
+    ++counted->second;
+    ++total_;
+    const PlayedSound play{counted->first, at};
+    const std::size_t slot = (oldest_ + size_) % kCapacity;
+    if (slot < ring_.size()) ring_[slot] = play;
+    else ring_.push_back(play);
+    if (size_ < kCapacity) ++size_;
+    else oldest_ = (oldest_ + 1) % kCapacity;
+}
+
+void PlayLog::Clear() {
+    if (total_ == 0) return;
+    for (auto& [clip, n] : counts_) n = 0;
+    oldest_ = size_ = 0;
+    total_ = 0;
+}
+
+std::uint64_t PlayLog::Count(std::string_view clip) const {
+    const auto it = counts_.find(clip);
+    return it == counts_.end() ? 0 : it->second;
+}
 
 std::unique_ptr<IAudioChannel> HeadlessAudio::CreateChannel(Kind kind) {
     auto ch = std::make_unique<HeadlessChannel>(*this);

@@ -2,9 +2,15 @@
 // The headless backend: no window, no sound card, no network unless given one.
 // Time is whatever the host steps; sounds are recorded; the HTTP double answers
 // from a handler; ads answer from a scripted result.
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/AdQueue.h"
@@ -14,23 +20,92 @@
 namespace qv {
 
 struct PlayedSound {
-    std::string clip;
-    double at;  // the backend's clock when it started
+    std::string_view clip;  // the log's own copy of the name, valid while the log lives
+    double at;              // the backend's clock when it started
+};
+
+// The plays of a run in bounded memory however long it lasts: the latest
+// kCapacity in order, and how often each clip was started since the last
+// Clear, however long ago.
+class PlayLog {
+public:
+    static constexpr std::size_t kCapacity = 256;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PlayedSound;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PlayedSound*;
+        using reference = const PlayedSound&;
+        const_iterator() = default;
+        reference operator*() const { return (*log_)[i_]; }
+        pointer operator->() const { return &(*log_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto was = *this;
+            ++i_;
+            return was;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        friend class PlayLog;
+        const_iterator(const PlayLog* log, std::size_t i) : log_(log), i_(i) {}
+        const PlayLog* log_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    // Where a clip is counted. A caller that plays the same clip again and
+    // again (a channel) keeps it as a hint: Add looks the name up only when
+    // the hint names another clip, and updates it.
+    using Counted = std::pair<const std::string, std::uint64_t>;
+    void Add(const std::string& clip, double at, Counted** hint = nullptr);
+    // Forgets the kept plays and zeroes the counts without freeing anything,
+    // so clearing every frame costs no allocation.
+    void Clear();
+
+    // The kept plays, oldest first: the latest min(Total(), kCapacity).
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const PlayedSound& operator[](std::size_t i) const { return ring_[(oldest_ + i) % kCapacity]; }
+    const PlayedSound& back() const { return (*this)[size_ - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // Starts of clip ("Sound/SE/3"), and of every clip, since the last Clear.
+    std::uint64_t Count(std::string_view clip) const;
+    std::uint64_t Total() const { return total_; }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // A name is kept once, as a key here; the ring points at it. Keys are
+    // never erased, so those views stay valid and Clear frees nothing.
+    std::unordered_map<std::string, std::uint64_t, NameHash, std::equal_to<>> counts_;
+    std::vector<PlayedSound> ring_;  // grows to kCapacity, then the oldest is overwritten
+    std::size_t oldest_ = 0, size_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 class HeadlessAudio final : public IAudio {
 public:
     std::unique_ptr<IAudioChannel> CreateChannel(Kind kind) override;
     void Update(float dt) override { now_ += dt; }
-    // Every Play() of every channel, in order.
-    const std::vector<PlayedSound>& Played() const { return played_; }
-    void ClearPlayed() { played_.clear(); }
+    // Every Play() of every channel: the latest in order, a count of all.
+    const PlayLog& Played() const { return played_; }
+    void ClearPlayed() { played_.Clear(); }
     // A clip "plays" for this long (seconds) unless its WAV header says otherwise.
     void SetClipLength(std::function<double(const std::string&)> fn) { length_ = std::move(fn); }
 
 private:
     friend class HeadlessChannel;
-    std::vector<PlayedSound> played_;
+    PlayLog played_;
     std::function<double(const std::string&)> length_;
     double now_ = 0;
 };
