@@ -13,15 +13,14 @@
 
 // Counts this thread's allocations while asked to. Sanitizers bring their own
 // allocator, so there the count is not taken.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QV_COUNTS_ALLOCATIONS 0
-#else
-#define QV_COUNTS_ALLOCATIONS 1
 namespace {
 thread_local bool g_counting = false;
 thread_local long g_allocations = 0;
 }  // namespace
-
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QV_COUNTS_ALLOCATIONS 0
+#else
+#define QV_COUNTS_ALLOCATIONS 1
 void* operator new(std::size_t n) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
