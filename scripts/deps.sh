@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-noto-cjk
   nlohmann-json3-dev libcurl4-openssl-dev libbox2d-dev libcpp-httplib-dev libssl-dev
-  libsqlite3-dev libpqxx-dev zlib1g-dev libspdlog-dev libfmt-dev libcli11-dev
+  libsqlite3-dev libpqxx-dev libboost-dev zlib1g-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
 )

@@ -165,7 +165,7 @@ bool Autobuy::Popups() {
 
 bool Autobuy::Dialogs() {
     DialogPanel* d = DialogPanel::s_dialogPanel;
-    if (!d || !d->node().active) return false;
+    if (!d || !d->node().ActiveSelf()) return false;
     const bool bgReady = d->BackgroundPressable();
     if (EntryDialog() || RankingDialog()) return true;
     if (IsActive(kDialogs + "/TenseiPanel")) {
@@ -384,7 +384,7 @@ bool Autobuy::UseSkills() {
         // The row's timers enable its button on the frame after it comes into
         // the window: bring it there first, press on a later move.
         Node* r = Find(MenuPath(0) + "/List/Content/" + row);
-        if (r && !r->active) {
+        if (r && !r->ActiveSelf()) {
             if (auto* s = Find(MenuPath(0) + "/List")->GetComponent<ScrollList>()) s->Reveal(*r);
             return true;
         }
@@ -548,7 +548,7 @@ void Autobuy::ReadRanking() {
     if (!panel || !RankingPanel::isGotContent) return;
     pvp_.ranking.clear();
     for (const RankingContent* row : panel->rankList)
-        if (row && row->node().active)
+        if (row && row->node().ActiveSelf())
             pvp_.ranking.push_back({row->rankText->text->content, row->nameText->text->content,
                                     row->tenseiText->text->content});
 }

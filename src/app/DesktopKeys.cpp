@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-bool Live(const Node& n) { return n.active && !n.IsDestroyed(); }
+bool Live(const Node& n) { return n.ActiveSelf() && !n.IsDestroyed(); }
 
 bool IsCloseControl(const Node& n) { return n.button && (n.name == "CloseButton" || n.name == "CloseCross"); }
 

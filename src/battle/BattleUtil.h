@@ -62,7 +62,7 @@ inline void StopBGM() {
 inline void Show(Node* n, bool on) {
     if (n) n->SetActive(on);
 }
-inline bool Shown(const Node* n) { return n && n->active; }
+inline bool Shown(const Node* n) { return n && n->ActiveSelf(); }
 // Texts and sprites are written only when they change: the menus refresh
 // after every defeat, and most of what they show stays the same.
 inline void SetText(Node* n, std::string_view s) {

@@ -585,7 +585,7 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
     const float rise = std::max(0.0f, -t->motion.move.y);
     if (friendBG && friendBG->ActiveInHierarchy())
         for (const FriendImage* f : friendImageObjectList)
-            if (f && f->friendImage && f->node().active) {
+            if (f && f->friendImage && f->node().ActiveSelf()) {
                 const Rect r = f->friendImage->WorldRect();
                 taken.push_back({r.x, r.y, r.w, r.h + rise});
             }

@@ -278,7 +278,7 @@ Routine ObjectPoolBase::RemoveObjectCheck() {
 
 size_t ObjectPoolBase::CountInUse() const {
     return static_cast<size_t>(std::count_if(pooledObjectList.begin(), pooledObjectList.end(), [](const Entry& e) {
-        return *e.alive && e.member->node().active;
+        return *e.alive && e.member->node().ActiveSelf();
     }));
 }
 
@@ -286,7 +286,7 @@ void ObjectPoolBase::RectsInUse(std::vector<Rect>& out, const Node* except) cons
     for (const Entry& e : pooledObjectList) {
         if (!*e.alive) continue;
         const Node& n = e.member->node();
-        if (!n.active || &n == except || n.IsDestroyed()) continue;
+        if (!n.ActiveSelf() || &n == except || n.IsDestroyed()) continue;
         const auto* text = dynamic_cast<const DamageTextObject*>(e.member);
         out.push_back(text ? text->TextRect() : n.WorldRect());
     }
@@ -296,7 +296,7 @@ PoolMember* ObjectPoolBase::Acquire(Node& parent) {
     std::erase_if(pooledObjectList, [](const Entry& e) { return !*e.alive || e.member->node().IsDestroyed(); });
     for (const Entry& e : pooledObjectList) {
         Node& n = e.member->node();
-        if (!n.active) {
+        if (!n.ActiveSelf()) {
             n.SetActive(true);
             return e.member;
         }
@@ -315,7 +315,7 @@ void ObjectPoolBase::RemoveObject(int max) {
     const auto snapshot = pooledObjectList;
     for (const Entry& e : snapshot) {
         if (excess <= 0) break;
-        if (!*e.alive || e.member->node().active) continue;
+        if (!*e.alive || e.member->node().ActiveSelf()) continue;
         std::erase_if(pooledObjectList, [&e](const Entry& x) { return x.member == e.member; });
         e.member->node().Destroy();
         --excess;

@@ -173,7 +173,7 @@ Hero& EnsureHero(Engine& engine) {
     marker.size = kMarkerSize;
     marker.image = ImageWidget{};
     marker.image->sprite = "Field/touch_marker";
-    marker.active = false;
+    marker.SetActive(false);
 
     Node& n = persistent.AddChild(kHeroNode);
     n.worldSpace = true;

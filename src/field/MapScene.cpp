@@ -50,7 +50,7 @@ Node& LayerNode(Node& parent, const TiledMap& map, const TileLayer& layer, Vec2 
     Node& n = parent.AddChild(layer.name);
     n.size = size;
     if (map.tileset.found) n.tiles = GridOf(map, layer);
-    n.active = layer.visible;
+    n.SetActive(layer.visible);
     return n;
 }
 

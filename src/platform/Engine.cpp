@@ -16,10 +16,46 @@ Engine::Engine(Services services, std::uint64_t seed)
 
 Engine::~Engine() { scenes_.reset(); }
 
-void Engine::RegisterComponent(Component* c) { components_.push_back(c); }
+void Engine::RegisterComponent(Component* c) {
+    components_.push_back(c);
+    c->seq_ = nextSeq_++;
+    if (c->node().ActiveInHierarchy()) List(*c);
+}
+
+void Engine::ComponentLiveChanged(Component& c, bool live) {
+    if (!live) Unlist(c, false);
+    else if (!c.dead_ && !c.Idle()) List(c);
+}
+
+void Engine::List(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = true;
+    auto it = std::lower_bound(updating_.begin(), updating_.end(), c.seq_,
+                               [](const UpdateSlot& s, std::uint64_t seq) { return s.seq < seq; });
+    if (it != updating_.end() && it->seq == c.seq_) {
+        it->c = &c;
+        it->off = false;
+        return;
+    }
+    // A slot before the loop's keeps the loop on the slot it was at.
+    if (inUpdate_ && static_cast<std::size_t>(it - updating_.begin()) <= updateIndex_) ++updateIndex_;
+    updating_.insert(it, UpdateSlot{c.seq_, &c, false});
+}
+
+void Engine::Unlist(Component& c, bool gone) {
+    if (!c.listed_ && !gone) return;
+    c.listed_ = false;
+    auto it = std::lower_bound(updating_.begin(), updating_.end(), c.seq_,
+                               [](const UpdateSlot& s, std::uint64_t seq) { return s.seq < seq; });
+    if (it == updating_.end() || it->seq != c.seq_) return;
+    it->off = true;
+    if (gone) it->c = nullptr;
+    updatingDirty_ = true;
+}
 
 void Engine::UnregisterComponent(Component* c) {
     routines_.StopAll(c);
+    Unlist(*c, true);
     std::erase(active_, c);
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
@@ -85,7 +121,7 @@ Component* WheelTaker(const Node& n) {
 // The topmost node under p for which target(node) holds. parentWorld: the
 // world transform of n's parent, carried down the walk.
 template <class Target> Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld, const Target& target) {
-    if (!n.active || n.IsDestroyed()) return nullptr;
+    if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
     // Most nodes are leaves that take nothing (texts, pictures): nothing of
     // their placement is needed, and most others need no rectangle.
     const bool takes = target(n);
@@ -215,23 +251,31 @@ void Engine::ProcessInput() {
 }
 
 void Engine::UpdateComponents(float dt) {
-    // Components added during the loop first update next frame. Those that
-    // updated and have a physics step are remembered for the steps, so
-    // activity is tested once.
+    // Components added during the loop first update next frame; one that
+    // becomes active ahead of the loop updates in this frame, as it would in
+    // a walk over all of them. Those that updated and have a physics step are
+    // remembered for the steps, so activity is tested once.
     active_.clear();
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || c->dead_ || (c->started_ && c->noUpdate_ && c->noFixedUpdate_)) continue;
-        if (!c->node().ActiveInHierarchy()) continue;
+    const std::uint64_t limit = nextSeq_;
+    inUpdate_ = true;
+    for (updateIndex_ = 0; updateIndex_ < updating_.size(); ++updateIndex_) {
+        UpdateSlot slot = updating_[updateIndex_];
+        if (slot.seq >= limit) break;
+        Component* c = slot.c;
+        if (slot.off || c->dead_) continue;
+        if (c->Idle()) {
+            Unlist(*c, false);  // nothing to update, ever: it leaves the list for good
+            continue;
+        }
         if (!c->started_) {
             c->started_ = true;
             c->Start();
-            if (!components_[i]) continue;
+            if (!updating_[updateIndex_].c) continue;  // freed by its own start
         }
         c->Update(dt);
         if (!c->noFixedUpdate_) active_.push_back(c);
     }
+    inUpdate_ = false;
 }
 
 void Engine::FixedSteps(float dt) {
@@ -245,7 +289,7 @@ void Engine::FixedSteps(float dt) {
         // A component destroyed or hidden during this frame is still allocated
         // (the sweep comes later); it just sits this step out.
         for (Component* c : active_)
-            if (!c->noFixedUpdate_ && !c->dead_ && !c->node().IsDestroyed() && c->node().active)
+            if (!c->noFixedUpdate_ && !c->dead_ && !c->node().IsDestroyed() && c->node().ActiveSelf())
                 c->FixedUpdate(clock_.fixedDeltaTime);
     }
     if (steps == 5) fixedAccumulator_ = 0;
@@ -269,6 +313,10 @@ void Engine::Frame(float dt, double realNow) {
     if (componentsDirty_) {
         std::erase(components_, nullptr);
         componentsDirty_ = false;
+    }
+    if (updatingDirty_) {
+        std::erase_if(updating_, [](const UpdateSlot& s) { return s.off; });
+        updatingDirty_ = false;
     }
     scenes_->ApplyPending();
     if (frameEnd_) frameEnd_(std::exchange(sceneLoaded_, false));

@@ -159,6 +159,8 @@ public:
     // Engine-internal bookkeeping, called by Node.
     void RegisterComponent(Component* c);
     void UnregisterComponent(Component* c);
+    // The component's node became active in the hierarchy or stopped being.
+    void ComponentLiveChanged(Component& c, bool live);
     void NodeGone(Node* n);
     void ShapeChanged() { ++shapeVersion_; }
 
@@ -193,7 +195,24 @@ private:
     Node* pressTarget_ = nullptr;
     mutable std::vector<Node*> hitList_;  // the hit tests' draw list; no hit test runs inside another
     Node* focusedInput_ = nullptr;
+    // Every live component, for the broadcasts, in registration order.
     std::vector<Component*> components_;
+    // The components that may update: active in the hierarchy and not known
+    // to have neither an update nor a physics step, by registration number.
+    // A slot that went off keeps its place (and number) until the frame ends,
+    // so the list may change while the update loop walks it.
+    struct UpdateSlot {
+        std::uint64_t seq;
+        Component* c;  // nullptr: unregistered
+        bool off;
+    };
+    void List(Component& c);
+    void Unlist(Component& c, bool gone);
+    std::vector<UpdateSlot> updating_;
+    std::size_t updateIndex_ = 0;  // the slot the update loop is at, while inUpdate_
+    bool inUpdate_ = false;
+    bool updatingDirty_ = false;
+    std::uint64_t nextSeq_ = 1;
     std::vector<Component*> active_;  // updated this frame and taking physics steps, in update order
     bool componentsDirty_ = false;
     std::uint64_t shapeVersion_ = 0;

@@ -69,7 +69,7 @@ void ApplyLayout(const Json& d, Node& n) {
     }
     n.name = Get<std::string>(d, "name", n.name);
     n.tag = Get<std::string>(d, "tag", n.tag);
-    n.active = Get<bool>(d, "active", n.active);
+    n.SetActive(Get<bool>(d, "active", n.ActiveSelf()));
     n.sortOrder = Get<int>(d, "sortOrder", n.sortOrder);
     n.worldSpace = Get<bool>(d, "worldSpace", n.worldSpace);
     n.raycastTarget = Get<bool>(d, "raycast", n.raycastTarget);

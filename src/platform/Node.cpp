@@ -29,6 +29,7 @@ Node::~Node() {
 Node& Node::AddChild(std::string childName) {
     auto child = std::make_unique<Node>(engine_, std::move(childName));
     child->parent_ = this;
+    child->live_ = live_;
     children_.push_back(std::move(child));
     return *children_.back();
 }
@@ -46,6 +47,21 @@ void Node::SetParent(Node& newParent) {
     engine_->ShapeChanged();
     if (doomed_ || doomedBelow_)
         for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
+    Relive(newParent.live_);
+}
+
+void Node::SetActive(bool on) {
+    if (on == active_) return;
+    active_ = on;
+    Relive(!parent_ || parent_->live_);
+}
+
+void Node::Relive(bool parentLive) {
+    const bool live = parentLive && active_ && !doomed_;
+    if (live == live_) return;
+    live_ = live;
+    for (auto& c : components_) engine_->ComponentLiveChanged(*c, live);
+    for (auto& ch : children_) ch->Relive(live);
 }
 
 int Node::SiblingIndex() const {
@@ -94,12 +110,6 @@ std::string Node::Path() const {
     return out;
 }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->active || n->doomed_) return false;
-    return true;
-}
-
 void Node::MarkSubtree() {
     doomed_ = true;
     for (auto& c : components_) engine_->routines().StopAll(c.get());
@@ -110,6 +120,7 @@ void Node::Destroy() {
     if (doomed_) return;
     MarkSubtree();
     for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
+    Relive(false);
 }
 
 void Node::SweepDestroyed() {

@@ -4,6 +4,7 @@
 // Destroy() is deferred: the node stays valid (but inactive for input and
 // updates) until the engine sweeps destroyed nodes at the end of the frame, so
 // nothing is freed while someone iterates over it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,7 +116,11 @@ protected:
 private:
     friend class Node;
     friend class Engine;
+    // Started, and neither an update nor a physics step of its own.
+    bool Idle() const { return started_ && noUpdate_ && noFixedUpdate_; }
     Node* node_ = nullptr;
+    std::uint64_t seq_ = 0;  // registration order: the order of updates
+    bool listed_ = false;    // in the engine's list of components to update
     bool started_ = false;
     bool dead_ = false;
     bool noUpdate_ = false;
@@ -131,7 +136,6 @@ public:
 
     std::string name;
     std::string tag;
-    bool active = true;
     Vec2 pos{};          // top-left in the parent's space
     Vec2 size{};
     Vec2 scale{1, 1};    // about the node's own centre; applies to children too
@@ -165,9 +169,14 @@ public:
     Node* ChildByName(std::string_view childName) const;
     std::string Path() const;  // names from the top-level node down, joined by '/'
 
-    bool ActiveInHierarchy() const;
+    // Kept up to date by SetActive, SetParent and Destroy, so asking is free:
+    // active itself, every ancestor active, and nothing on the way destroyed.
+    bool ActiveInHierarchy() const { return live_; }
+    bool ActiveSelf() const { return active_; }
     bool IsDestroyed() const { return doomed_; }
-    void SetActive(bool on) { active = on; }
+    // May change whether this subtree's components update (the engine is
+    // told of each one whose activity in the hierarchy changes).
+    void SetActive(bool on);
 
     // Marks this node and its subtree for removal at the end of the frame.
     void Destroy();
@@ -205,11 +214,16 @@ public:
 private:
     void Attach(std::unique_ptr<Component> c);
     void MarkSubtree();
+    // Sets live_ from the flags and the parent's liveness, and goes down only
+    // where it changed.
+    void Relive(bool parentLive);
 
     Engine* engine_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool live_ = true;  // active in the hierarchy
     bool doomed_ = false;
     bool doomedBelow_ = false;  // some descendant awaits the sweep
 };

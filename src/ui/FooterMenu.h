@@ -75,7 +75,7 @@ public:
     // Schedules the check when the badge has a step left (never shown, or
     // shown and not yet seen) and the row is shown: what a rebuild would do.
     void CheckPendingBadge() {
-        if (!node().active) return;  // most rows of a long list hold nothing yet
+        if (!node().ActiveSelf()) return;  // most rows of a long list hold nothing yet
         const int* s = ShowBoolInt();
         if (s && *s != 2) ScheduleNewCheck();
     }

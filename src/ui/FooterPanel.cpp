@@ -80,11 +80,11 @@ void FooterPanel::PressMenuButton(int buttonNum) {
     PlaySE(0);
     if (At(Record().tutorialBoolIntList, buttonNum) == 0) CreateTutorial(engine(), buttonNum);
     SetCrystalText();
-    if (menuParent && (!menuParent->active || nowOpenMenuNumber < 0)) {
+    if (menuParent && (!menuParent->ActiveSelf() || nowOpenMenuNumber < 0)) {
         // Also when the closing animation still runs: it must not hide the
         // panel that is now being opened.
         engine().tweens().Kill(menuParent);
-        if (!menuParent->active) menuParent->scale = {1, 0};
+        if (!menuParent->ActiveSelf()) menuParent->scale = {1, 0};
         menuParent->SetActive(true);
         engine().tweens().ScaleTo(*menuParent, {1, 1}, 0.2f, 0);
     }

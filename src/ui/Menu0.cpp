@@ -256,9 +256,9 @@ void FooterMenu0::Init(int num) {
 }
 
 void FooterMenu0::Update(float dt) {
-    if (heroContent && heroContent->node().active) heroContent->Update(dt);
+    if (heroContent && heroContent->node().ActiveSelf()) heroContent->Update(dt);
     for (SkillContent* s : skillContentList)
-        if (s->node().active) s->Update(dt);
+        if (s->node().ActiveSelf()) s->Update(dt);
 }
 
 void FooterMenu0::PressOpenSelectLevelButton() {

@@ -20,12 +20,12 @@ float ScrollList::MaxOffset() const {
 }
 
 void ScrollList::Uncull() {
-    for (Node* row : culled_) row->active = true;
+    for (Node* row : culled_) row->SetActive(true);
     culled_.clear();
 }
 
 bool ScrollList::Shown(const Node& row) const {
-    return row.active || std::find(culled_.begin(), culled_.end(), &row) != culled_.end();
+    return row.ActiveSelf() || std::find(culled_.begin(), culled_.end(), &row) != culled_.end();
 }
 
 void ScrollList::Relayout() {
@@ -36,7 +36,7 @@ void ScrollList::Relayout() {
     int col = 0;
     for (const auto& child : content->children()) {
         Node& row = *child;
-        if (!row.active) continue;
+        if (!row.ActiveSelf()) continue;
         const float stepX = cell.x > 0 ? cell.x : row.size.x;
         const float stepY = cell.y > 0 ? cell.y : row.size.y;
         row.pos = {padLeft + static_cast<float>(col) * stepX, y};
@@ -81,15 +81,35 @@ void ScrollList::Reveal(const Node& row) {
 void ScrollList::Apply() {
     if (!content) return;
     node().clipChildren = true;  // a row cut by an edge shows only what lies inside
-    Uncull();
     offset_ = std::clamp(offset_, 0.0f, MaxOffset());
     content->pos.y = -offset_;
+    // Only the rows that cross the window's edge change: switching a row
+    // walks its subtree, and a scroll moves a few rows in and out. culled_
+    // is in the rows' order, so a cursor finds each culled row at once.
+    std::vector<Node*> culled;
+    std::vector<bool> matched(culled_.size());
+    std::size_t next = 0;
     for (const auto& child : content->children()) {
         Node& row = *child;
-        if (!row.active || Visible(row)) continue;
-        row.active = false;
-        culled_.push_back(&row);
+        bool wasCulled = false;
+        if (!row.ActiveSelf()) {
+            // Usually the entry at the cursor; entries of rows since removed are passed over.
+            const auto it = std::find(culled_.begin() + static_cast<std::ptrdiff_t>(next), culled_.end(), &row);
+            wasCulled = it != culled_.end();
+            if (wasCulled) {
+                next = static_cast<std::size_t>(it - culled_.begin()) + 1;
+                matched[next - 1] = true;
+            }
+        }
+        if (!wasCulled && !row.ActiveSelf()) continue;  // hidden by its menu, not by the window
+        const bool visible = Visible(row);
+        row.SetActive(visible);
+        if (!visible) culled.push_back(&row);
     }
+    // A culled row moved out of the content is shown again, and no longer culled.
+    for (std::size_t i = 0; i < culled_.size(); ++i)
+        if (!matched[i]) culled_[i]->SetActive(true);
+    culled_ = std::move(culled);
     PlaceIndicator();
 }
 
@@ -101,7 +121,7 @@ void ScrollList::PlaceIndicator() {
         indicator_->image = ImageWidget{};
         indicator_->image->color = kIndicatorColor;
     }
-    indicator_->active = max > 0;
+    indicator_->SetActive(max > 0);
     if (max <= 0) return;
     const float length = std::min(window, std::max(kIndicatorMinLength, window * window / (window + max)));
     indicator_->size = {kIndicatorWidth, length};

@@ -26,7 +26,7 @@ TEST(TitleScenario, StartButtonFetchesTheRecordThenOpensTheBattleScene) {
 
     ASSERT_TRUE(e.Press("TitleCanvas/StartButton"));
     g.Frames(1);
-    EXPECT_TRUE(e.Find("TitleCanvas/LoadCanvas")->active);
+    EXPECT_TRUE(e.Find("TitleCanvas/LoadCanvas")->ActiveSelf());
     ASSERT_EQ(g.http.Requests().size(), 1u);
     EXPECT_NE(g.http.Requests()[0].url.find("/Brellik_Android/mydata_get.php?uid="), std::string::npos);
     EXPECT_FALSE(e.scenes().IsLoaded("Load"));
@@ -115,12 +115,12 @@ TEST(TitleScenario, PrivacyPanelOpensAndCloses) {
     g.Frames(1);
     ASSERT_TRUE(e.Press("TitleCanvas/PraporiButton"));
     g.Frames(1);
-    EXPECT_TRUE(e.Find("TitleCanvas/PraporiPanel")->active);
+    EXPECT_TRUE(e.Find("TitleCanvas/PraporiPanel")->ActiveSelf());
     // The open panel covers the start button.
     EXPECT_FALSE(e.Press("TitleCanvas/StartButton"));
     ASSERT_TRUE(e.Press("TitleCanvas/PraporiPanel/CloseButton"));
     g.Frames(1);
-    EXPECT_FALSE(e.Find("TitleCanvas/PraporiPanel")->active);
+    EXPECT_FALSE(e.Find("TitleCanvas/PraporiPanel")->ActiveSelf());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const TextWidget* LastShown(Node* pool) {
     const TextWidget* last = nullptr;
     if (!pool) return nullptr;
     for (const auto& c : pool->children())
-        if (c->active && c->text) last = &*c->text;
+        if (c->ActiveSelf() && c->text) last = &*c->text;
     return last;
 }
 

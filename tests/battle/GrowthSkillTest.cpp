@@ -249,11 +249,11 @@ TEST(Skills, PowerStrikeSpendsItselfOnOneDamagingTap) {
     const DamageSet dmg = DC::CalcBairitu(g.characters().CalcHeroDamage(), sm.skillList[2].skillPower);
     EXPECT_EQ(p.d, DC::CalcMainasu(before, dmg));
     EXPECT_EQ(g.Played("Sound/LongSE/2"), 1);
-    EXPECT_TRUE(sm.skill2Effect && sm.skill2Effect->active);
+    EXPECT_TRUE(sm.skill2Effect && sm.skill2Effect->ActiveSelf());
     EXPECT_FALSE(sm.skillList[2].isUsing);  // the skill master's step of the same frame ended it
     EXPECT_TRUE(sm.skillList[2].isWaiting);
     g.Seconds(1);
-    EXPECT_FALSE(sm.skill2Effect->active);  // its flash closed itself
+    EXPECT_FALSE(sm.skill2Effect->ActiveSelf());  // its flash closed itself
 }
 
 TEST(Skills, GoldSkillPaysOnEveryTapAndAWaitCutBeyondTheWaitEndsIt) {
@@ -266,7 +266,7 @@ TEST(Skills, GoldSkillPaysOnEveryTapAndAWaitCutBeyondTheWaitEndsIt) {
     SkillMaster& sm = g.skills();
     sm.SkillUse(1);
     sm.ShowEffect(1);
-    EXPECT_TRUE(sm.goldUpEffect->active);
+    EXPECT_TRUE(sm.goldUpEffect->ActiveSelf());
     MainPanel::isTapEnable = false;
     const DamageSet gold0 = g.save().goldSet;
     g.Tap();
@@ -276,7 +276,7 @@ TEST(Skills, GoldSkillPaysOnEveryTapAndAWaitCutBeyondTheWaitEndsIt) {
 
     Ability::totalAbilityList[18] = 10000;
     ASSERT_TRUE(g.StepUntil([&] { return !sm.skillList[1].isUsing; }, 40));
-    EXPECT_FALSE(sm.goldUpEffect->active);
+    EXPECT_FALSE(sm.goldUpEffect->ActiveSelf());
     g.Frames(1);
     EXPECT_FALSE(sm.skillList[1].isWaiting);
 }

@@ -240,7 +240,7 @@ TEST(HeaderDisplay, TextsAndTheMapNameFont) {
     const Node* unit = g.engine().Find("BattleCanvas/Header/TimeBG/TimeUnitText");
     ASSERT_TRUE(seconds && unit && unit->text);
     EXPECT_EQ(unit->text->content, "s");
-    EXPECT_TRUE(unit->active);
+    EXPECT_TRUE(unit->ActiveSelf());
     EXPECT_EQ(seconds->text->align, TextWidget::Align::Right);
     EXPECT_EQ(unit->text->align, TextWidget::Align::Left);
     EXPECT_NEAR(unit->WorldRect().x, seconds->WorldRect().x + seconds->WorldRect().w, 6.0f);

@@ -120,7 +120,7 @@ TEST(Pools, AFloatingNumberRisesFadesAndClosesItself) {
     EXPECT_LT(t->node().pos.y, start.y);
     EXPECT_LT(t->node().text->color.a, 255);
     f.Step(static_cast<int>(t->motion.seconds * 48 * 0.3f) + 2);
-    EXPECT_FALSE(t->node().active);
+    EXPECT_FALSE(t->node().ActiveSelf());
     EXPECT_EQ(t->node().pos, start);
     EXPECT_EQ(t->node().text->color.a, 255);
 }
@@ -134,7 +134,7 @@ TEST(Pools, TheBattlePanelShowsNothingFromAFullPoolWithoutComplaint) {
     for (int i = 0; i < 200; ++i) p.ShowFriendDamageText({450, 600}, "1", p.damageColor);
     Node* pool = g.engine().Find("BattleCanvas/MainPanel/FriendDamageTextPool");
     int active = 0;
-    for (const auto& c : pool->children()) active += c->active;
+    for (const auto& c : pool->children()) active += c->ActiveSelf();
     EXPECT_EQ(active, p.friendDamageTextPool->maxCount);
     g.Frames(2);
 }
@@ -148,18 +148,18 @@ TEST(FriendImageTest, ShownOnlyWhenHiredAndSwitchedOn) {
     FriendImage& fi = *g.panel().friendImageObjectList[2];
     g.save().friendDataList[2]->isEnableBoolInt = 0;
     fi.Init(2);
-    EXPECT_FALSE(fi.node().active);
+    EXPECT_FALSE(fi.node().ActiveSelf());
     g.save().friendDataList[2]->friendLevel = 3;
     g.save().friendDataList[2]->kyokaLevel = 50;
     fi.Init(2);
-    EXPECT_TRUE(fi.node().active);
+    EXPECT_TRUE(fi.node().ActiveSelf());
     EXPECT_EQ(fi.rareFrameImage->image->sprite, g.cc().rareFrameImageList[2].path);
     fi.FriendOnOff(1);
-    EXPECT_FALSE(fi.node().active);
+    EXPECT_FALSE(fi.node().ActiveSelf());
     fi.FriendOnOff(0);
-    EXPECT_TRUE(fi.node().active);
+    EXPECT_TRUE(fi.node().ActiveSelf());
     fi.FriendOnOff(7);
-    EXPECT_FALSE(fi.node().active);
+    EXPECT_FALSE(fi.node().ActiveSelf());
     const int ranks[][2] = {{0, 0}, {19, 0}, {20, 1}, {49, 1}, {50, 2}, {99, 2}, {100, 3}};
     for (const auto& r : ranks) EXPECT_EQ(FriendImage::FrameRank(r[0]), r[1]) << r[0];
 }
@@ -169,7 +169,7 @@ std::vector<Rect> LiveNumbers(BattleGame& g, std::initializer_list<const char*> 
     std::vector<Rect> out;
     for (const char* name : pools)
         for (const auto& c : g.engine().Find(std::string("BattleCanvas/MainPanel/") + name)->children())
-            if (auto* t = c->GetComponent<DamageTextObject>(); t && c->active) out.push_back(t->TextRect());
+            if (auto* t = c->GetComponent<DamageTextObject>(); t && c->ActiveSelf()) out.push_back(t->TextRect());
     return out;
 }
 

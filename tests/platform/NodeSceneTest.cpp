@@ -245,6 +245,75 @@ TEST(Node, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(root.children()[0]->name, "killer");
 }
 
+TEST(Node, UpdatesFollowActivityInTheHierarchyWhateverChangesIt) {
+    // The engine keeps a list of the components to update instead of asking
+    // every node each frame: every way a node's activity in the hierarchy
+    // changes must reach that list, and the order of updates stays the
+    // order in which components were added.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    std::vector<std::string> log;
+    struct Logger : Component {
+        std::vector<std::string>* log;
+        std::string id;
+        std::function<void()> during;
+        Logger(std::vector<std::string>* l, std::string i) : log(l), id(std::move(i)) {}
+        void Start() override { log->push_back(id + ":start"); }
+        void Update(float) override {
+            log->push_back(id);
+            if (during) std::exchange(during, nullptr)();
+        }
+    };
+    Node& shelf = root.AddChild("shelf");
+    Node& hidden = root.AddChild("hidden");
+    hidden.SetActive(false);
+    auto& a = shelf.AddChild("a").AddComponent<Logger>(&log, "a");
+    auto& b = hidden.AddChild("b").AddComponent<Logger>(&log, "b");
+    auto& c = shelf.AddChild("c").AddComponent<Logger>(&log, "c");
+    auto frame = [&] {
+        log.clear();
+        f.Step();
+        return log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(frame(), (L{"a:start", "a", "c:start", "c"}));  // b's node is hidden by its parent
+    EXPECT_FALSE(b.node().ActiveInHierarchy());
+
+    // Shown ahead of the loop: updates in the same frame, in its place.
+    a.during = [&] { hidden.SetActive(true); };
+    EXPECT_EQ(frame(), (L{"a", "b:start", "b", "c"}));
+    // Hidden ahead of the loop: skipped from then on.
+    a.during = [&] { c.node().SetActive(false); };
+    EXPECT_EQ(frame(), (L{"a", "b"}));
+    // Shown behind the loop: first updates next frame.
+    b.during = [&] { c.node().SetActive(true); };
+    EXPECT_EQ(frame(), (L{"a", "b", "c"}));
+
+    // Moved under a hidden parent and back; a child added inactive under a
+    // hidden parent stays out when the parent shows, and in when both do.
+    c.node().SetParent(hidden);
+    hidden.SetActive(false);
+    EXPECT_EQ(frame(), (L{"a"}));
+    c.node().SetParent(shelf);
+    EXPECT_EQ(frame(), (L{"a", "c"}));
+    Node& late = hidden.AddChild("late");
+    late.SetActive(false);
+    late.AddComponent<Logger>(&log, "d");
+    hidden.SetActive(true);
+    EXPECT_EQ(frame(), (L{"a", "b", "c"}));
+    late.SetActive(true);
+    EXPECT_EQ(frame(), (L{"a", "b", "c", "d:start", "d"}));
+
+    // Added during the loop: next frame. Destroyed: never again, while a
+    // sibling's activity is untouched.
+    a.during = [&] { shelf.AddChild("e").AddComponent<Logger>(&log, "e"); };
+    EXPECT_EQ(frame(), (L{"a", "b", "c", "d"}));
+    EXPECT_EQ(frame(), (L{"a", "b", "c", "d", "e:start", "e"}));
+    b.during = [&] { hidden.Destroy(); };
+    EXPECT_EQ(frame(), (L{"a", "b", "c", "e"}));
+    EXPECT_EQ(frame(), (L{"a", "c", "e"}));
+}
+
 TEST(Scene, LoadsApplyBetweenFramesAndPersistentObjectsSurvive) {
     test::EngineFixture f;
     auto& scenes = f.engine.scenes();

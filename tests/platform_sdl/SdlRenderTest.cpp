@@ -57,7 +57,7 @@ TEST_F(SdlRender, ImagesLandWhereTheirNodesAre) {
     Node& scaled = Flat(c, "Scaled", {600, 1300}, {200, 200}, {250, 130, 10, 255});
     scaled.scale = {0.5f, 0.5f};
     Flat(scaled, "Child", {0, 0}, {20, 20}, {255, 255, 255, 255});  // carried along by the scale
-    Flat(c, "Hidden", {0, 1500}, {900, 100}, {255, 0, 0, 255}).active = false;
+    Flat(c, "Hidden", {0, 1500}, {900, 100}, {255, 0, 0, 255}).SetActive(false);
     Sprite(c, "Missing", "Sprite/none", {0, 1400}, {900, 50}, {255, 0, 0, 255});  // logged, not drawn
     Sprite(c, "Frame1", "Sprite/sheet#1", {100, 800}, {100, 100}, {255, 255, 255, 255});
     Sprite(c, "Frame0", "Sprite/sheet#0", {300, 800}, {100, 100}, {255, 255, 255, 255});

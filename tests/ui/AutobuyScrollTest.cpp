@@ -92,7 +92,7 @@ TEST(ScrollList, DragScrollsSnapsAndPressesNothing) {
 float RowsBottom(const ScrollList& list) {
     float bottom = 0;
     for (const auto& row : list.content->children())
-        if (row->active) bottom = std::max(bottom, row->pos.y + row->size.y - list.Offset());
+        if (row->ActiveSelf()) bottom = std::max(bottom, row->pos.y + row->size.y - list.Offset());
     return bottom;
 }
 
@@ -115,7 +115,7 @@ TEST(ScrollList, EveryListShowsItsPartRowsAndEndsAtItsLastRow) {
         EXPECT_GT(RowsBottom(list), h) << "menu " << menu;
         const Node* bar = list.Indicator();
         ASSERT_NE(bar, nullptr) << "menu " << menu;
-        EXPECT_TRUE(bar->active) << "menu " << menu;
+        EXPECT_TRUE(bar->ActiveSelf()) << "menu " << menu;
         EXPECT_EQ(bar->pos.y, 0) << "menu " << menu;
         EXPECT_FLOAT_EQ(bar->size.y, h * h / list.RowsHeight()) << "menu " << menu;
         EXPECT_LE(bar->size.x, 8) << "menu " << menu << ": a thin bar";

@@ -11,7 +11,7 @@ int ShownTutorialPage(Engine& e) {
     Node* pages = e.Find(kTutorial + "/Child/Pages");
     if (!pages) return -1;
     for (size_t i = 0; i < pages->children().size(); ++i)
-        if (pages->children()[i]->active) return static_cast<int>(i);
+        if (pages->children()[i]->ActiveSelf()) return static_cast<int>(i);
     return -1;
 }
 

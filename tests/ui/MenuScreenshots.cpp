@@ -170,7 +170,7 @@ public:
         MainPanel::isTapEnable = true;
         mp.maxBossTime = 10;
         mp.bossTimer = 6.5f;
-        if (Header::s_header && Header::s_header->timeBG) Header::s_header->timeBG->active = true;
+        if (Header::s_header && Header::s_header->timeBG) Header::s_header->timeBG->SetActive(true);
         Seconds(0.2);
         Shot("boss-timer");
         mp.bossTimer = 0.05f;

@@ -99,7 +99,7 @@ void Canvas::Draw(Engine& engine, double now) {
 }
 
 void Canvas::DrawNode(const Node& n, const Camera* camera, double now) {
-    if (!n.active || n.IsDestroyed()) return;
+    if (!n.ActiveSelf() || n.IsDestroyed()) return;
     const Transform t = n.WorldTransform();
     const Vec2 a = t.Apply({0, 0}), b = t.Apply(n.size);
     Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
