@@ -23,11 +23,16 @@ inline SaveData& Record() { return SaveData::Instance(); }
 // Entry i of a per-item list. The first-run set-up fills every entry; a record
 // damaged outside the game may still hold an empty one, which then starts
 // fresh instead of being read through.
-template <class R> R& Item(ItemList<R>& list, int i) {
-    const auto n = static_cast<size_t>(i < 0 ? 0 : i);
+template <class R> [[gnu::noinline]] R& FillItem(ItemList<R>& list, size_t n) {
     if (n >= list.size()) list.resize(n + 1);
     if (!list[n]) list[n].emplace();
     return *list[n];
+}
+// Inline: the friends' timers ask for every entry every frame.
+template <class R> R& Item(ItemList<R>& list, int i) {
+    const auto n = static_cast<size_t>(i < 0 ? 0 : i);
+    if (n < list.size() && list[n]) [[likely]] return *list[n];
+    return FillItem(list, n);
 }
 
 // Entry i of a plain int list, growing it when a table has more rows than the

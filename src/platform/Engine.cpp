@@ -146,9 +146,60 @@ Node* TopmostAt(const std::vector<Node*>& list, const Camera& camera, Vec2 pos, 
 }
 }  // namespace
 
-Node* Engine::HitTest(Vec2 pos) const {
+void Engine::RefreshHitList() const {
     FillDrawList(hitList_);
-    return TopmostAt(hitList_, camera_, pos, [](const Node& m) { return TakesTouch(m); });
+    if (hitShape_ == shapeVersion_ && hitList_ == hitTops_) return;
+    hitShape_ = shapeVersion_;
+    hitTops_ = hitList_;
+    hitEntries_.clear();
+    // Pre-order is draw order; a subtree with nothing that takes a touch
+    // cannot be hit and is left out.
+    auto flatten = [this](auto& self, Node& n, int parent) -> bool {
+        const int at = static_cast<int>(hitEntries_.size());
+        hitEntries_.push_back({&n, parent, 0});
+        bool any = TakesTouch(n);
+        for (const auto& c : n.children()) any = self(self, *c, at) || any;
+        if (!any) {
+            hitEntries_.resize(static_cast<std::size_t>(at));
+            return false;
+        }
+        hitEntries_[static_cast<std::size_t>(at)].end = static_cast<int>(hitEntries_.size());
+        return true;
+    };
+    for (Node* top : hitList_) flatten(flatten, *top, -1);
+}
+
+Node* Engine::HitTest(Vec2 pos) const {
+    RefreshHitList();
+    hitWorld_.resize(hitEntries_.size());
+    // The last node in draw order that takes the touch at pos is the topmost.
+    Node* hit = nullptr;
+    Vec2 p = pos;
+    for (std::size_t i = 0; i < hitEntries_.size();) {
+        const HitEntry& e = hitEntries_[i];
+        const Node& n = *e.node;
+        const std::size_t end = static_cast<std::size_t>(e.end);
+        if (!n.ActiveSelf() || n.IsDestroyed()) {
+            i = end;
+            continue;
+        }
+        Transform parentWorld;
+        if (e.parent < 0) {
+            p = n.worldSpace ? camera_.ScreenToWorld(pos) : pos;
+            if (const Node* up = n.parent()) parentWorld = up->WorldTransform();
+        } else {
+            parentWorld = hitWorld_[static_cast<std::size_t>(e.parent)];
+        }
+        const Transform world = n.TransformUnder(parentWorld);
+        hitWorld_[i] = world;
+        if (n.clipChildren && !n.RectOf(world).Contains(p)) {
+            i = end;  // nothing of it is drawn there
+            continue;
+        }
+        if (TakesTouch(n) && n.RectOf(world).Contains(p)) hit = const_cast<Node*>(&n);
+        ++i;
+    }
+    return hit;
 }
 
 Component* Engine::WheelTarget(Vec2 pos) const {

@@ -132,6 +132,9 @@ public:
     // The same for a node at hand (one looked up earlier, still in the tree).
     bool Press(Node& node);
     // The node a touch at pos would press (topmost button or raycast target).
+    // The walk keeps a list of the nodes that take touches, made again when
+    // the tree changes shape (ShapeVersion): a button, raycast target or
+    // input given to a node counts from its build or the next such change.
     Node* HitTest(Vec2 pos) const;
     // The component a wheel turn at pos would go to (see PushWheel).
     Component* WheelTarget(Vec2 pos) const;
@@ -194,6 +197,19 @@ private:
     std::vector<KeyPress> keys_;  // this frame's
     Node* pressTarget_ = nullptr;
     mutable std::vector<Node*> hitList_;  // the hit tests' draw list; no hit test runs inside another
+    // The tree in draw order for the hit test, built again when its shape or
+    // the top-level order changed: each node with something that takes a
+    // touch in its subtree, its parent's entry and the end of its subtree.
+    struct HitEntry {
+        Node* node;
+        int parent;  // -1: top-level
+        int end;
+    };
+    void RefreshHitList() const;
+    mutable std::vector<HitEntry> hitEntries_;
+    mutable std::vector<Node*> hitTops_;
+    mutable std::uint64_t hitShape_ = ~std::uint64_t{0};
+    mutable std::vector<Transform> hitWorld_;  // world transforms of the last hit test, by entry
     Node* focusedInput_ = nullptr;
     // Every live component, for the broadcasts, in registration order.
     std::vector<Component*> components_;

@@ -77,6 +77,7 @@ void Node::SetSiblingIndex(int index) {
     auto& sibs = parent_->children_;
     const int from = SiblingIndex();
     index = std::clamp(index, 0, static_cast<int>(sibs.size()) - 1);
+    if (index == from) return;  // no change of shape: node pointers and paths stay good
     auto self = std::move(sibs[from]);
     sibs.erase(sibs.begin() + from);
     sibs.insert(sibs.begin() + index, std::move(self));

@@ -28,15 +28,32 @@ bool ScrollList::Shown(const Node& row) const {
     return row.ActiveSelf() || std::find(culled_.begin(), culled_.end(), &row) != culled_.end();
 }
 
+template <class F> std::vector<bool> ScrollList::ForShownRows(F&& f) {
+    // culled_ is in the rows' order: a cursor finds each culled row at once,
+    // and passes over the entries of rows since moved away.
+    std::vector<bool> found(culled_.size());
+    std::size_t next = 0;
+    for (const auto& child : content->children()) {
+        Node& row = *child;
+        if (!row.ActiveSelf()) {
+            const auto it = std::find(culled_.begin() + static_cast<std::ptrdiff_t>(next), culled_.end(), &row);
+            if (it == culled_.end()) continue;  // hidden by its menu, not by the window
+            next = static_cast<std::size_t>(it - culled_.begin()) + 1;
+            found[next - 1] = true;
+        }
+        f(row);
+    }
+    return found;
+}
+
 void ScrollList::Relayout() {
     if (!content) return;
-    Uncull();
+    // Culled rows take their places as shown ones; Apply then switches only
+    // the rows that cross the window's edge (switching walks a row's subtree).
     const int cols = std::max(1, columns);
     float y = padTop, lineH = 0, bottom = 0;
     int col = 0;
-    for (const auto& child : content->children()) {
-        Node& row = *child;
-        if (!row.ActiveSelf()) continue;
+    ForShownRows([&](Node& row) {
         const float stepX = cell.x > 0 ? cell.x : row.size.x;
         const float stepY = cell.y > 0 ? cell.y : row.size.y;
         row.pos = {padLeft + static_cast<float>(col) * stepX, y};
@@ -47,7 +64,7 @@ void ScrollList::Relayout() {
             y += lineH;
             lineH = 0;
         }
-    }
+    });
     if (col > 0) y += lineH;
     content->size.y = std::max(minHeight, y + padTop);
     rowsHeight_ = bottom > 0 ? bottom + padTop : 0;
@@ -83,32 +100,15 @@ void ScrollList::Apply() {
     node().clipChildren = true;  // a row cut by an edge shows only what lies inside
     offset_ = std::clamp(offset_, 0.0f, MaxOffset());
     content->pos.y = -offset_;
-    // Only the rows that cross the window's edge change: switching a row
-    // walks its subtree, and a scroll moves a few rows in and out. culled_
-    // is in the rows' order, so a cursor finds each culled row at once.
     std::vector<Node*> culled;
-    std::vector<bool> matched(culled_.size());
-    std::size_t next = 0;
-    for (const auto& child : content->children()) {
-        Node& row = *child;
-        bool wasCulled = false;
-        if (!row.ActiveSelf()) {
-            // Usually the entry at the cursor; entries of rows since removed are passed over.
-            const auto it = std::find(culled_.begin() + static_cast<std::ptrdiff_t>(next), culled_.end(), &row);
-            wasCulled = it != culled_.end();
-            if (wasCulled) {
-                next = static_cast<std::size_t>(it - culled_.begin()) + 1;
-                matched[next - 1] = true;
-            }
-        }
-        if (!wasCulled && !row.ActiveSelf()) continue;  // hidden by its menu, not by the window
+    const std::vector<bool> found = ForShownRows([&](Node& row) {
         const bool visible = Visible(row);
         row.SetActive(visible);
         if (!visible) culled.push_back(&row);
-    }
+    });
     // A culled row moved out of the content is shown again, and no longer culled.
     for (std::size_t i = 0; i < culled_.size(); ++i)
-        if (!matched[i]) culled_[i]->SetActive(true);
+        if (!found[i]) culled_[i]->SetActive(true);
     culled_ = std::move(culled);
     PlaceIndicator();
 }

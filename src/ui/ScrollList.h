@@ -72,7 +72,10 @@ private:
     void Apply();
     void Snap();
     void PlaceIndicator();
-    std::vector<Node*> culled_;
+    std::vector<Node*> culled_;  // in the rows' order
+    // f(row) for each row that is shown or culled by the window; returns
+    // which entries of culled_ were met.
+    template <class F> std::vector<bool> ForShownRows(F&& f);
     Node* indicator_ = nullptr;
     float offset_ = 0;
     float rowsHeight_ = 0;

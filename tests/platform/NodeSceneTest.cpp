@@ -100,6 +100,20 @@ TEST(Node, PressesGoToTheTopmostTargetOnly) {
     f.Step();
     EXPECT_EQ(ok, 2);
 
+    // What moves, shows or changes draw order without changing the tree's
+    // shape is hit where it is now.
+    Node* okNode = f.engine.Find("Popup/Panel/Ok");
+    const Vec2 was = okNode->WorldRect().Center();
+    okNode->pos.y -= 200;
+    EXPECT_EQ(f.engine.HitTest(was), f.engine.Find("Popup"));
+    EXPECT_EQ(f.engine.HitTest(okNode->WorldRect().Center()), okNode);
+    cover.SetActive(true);
+    EXPECT_EQ(f.engine.HitTest(okNode->WorldRect().Center()), &cover);
+    cover.sortOrder = -1;  // now drawn first, under the popup
+    EXPECT_EQ(f.engine.HitTest(okNode->WorldRect().Center()), okNode);
+    okNode->pos.y += 200;
+    cover.SetActive(false);
+
     // A finger that slides off the button before lifting presses nothing.
     const Vec2 c = f.engine.Find("Popup/Panel/Ok")->WorldRect().Center();
     f.engine.PushTouch(Engine::TouchPhase::Down, c);
