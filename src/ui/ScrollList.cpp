@@ -25,21 +25,17 @@ void ScrollList::Uncull() {
 }
 
 bool ScrollList::Shown(const Node& row) const {
-    return row.ActiveSelf() || std::find(culled_.begin(), culled_.end(), &row) != culled_.end();
+    return row.ActiveSelf() || std::binary_search(culled_.begin(), culled_.end(), &row);
 }
 
 template <class F> std::vector<bool> ScrollList::ForShownRows(F&& f) {
-    // culled_ is in the rows' order: a cursor finds each culled row at once,
-    // and passes over the entries of rows since moved away.
     std::vector<bool> found(culled_.size());
-    std::size_t next = 0;
     for (const auto& child : content->children()) {
         Node& row = *child;
         if (!row.ActiveSelf()) {
-            const auto it = std::find(culled_.begin() + static_cast<std::ptrdiff_t>(next), culled_.end(), &row);
-            if (it == culled_.end()) continue;  // hidden by its menu, not by the window
-            next = static_cast<std::size_t>(it - culled_.begin()) + 1;
-            found[next - 1] = true;
+            const auto it = std::lower_bound(culled_.begin(), culled_.end(), &row);
+            if (it == culled_.end() || *it != &row) continue;  // hidden by its menu, not by the window
+            found[static_cast<std::size_t>(it - culled_.begin())] = true;
         }
         f(row);
     }
@@ -109,6 +105,7 @@ void ScrollList::Apply() {
     // A culled row moved out of the content is shown again, and no longer culled.
     for (std::size_t i = 0; i < culled_.size(); ++i)
         if (!found[i]) culled_[i]->SetActive(true);
+    std::sort(culled.begin(), culled.end());
     culled_ = std::move(culled);
     PlaceIndicator();
 }

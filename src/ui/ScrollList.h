@@ -72,7 +72,7 @@ private:
     void Apply();
     void Snap();
     void PlaceIndicator();
-    std::vector<Node*> culled_;  // in the rows' order
+    std::vector<Node*> culled_;  // sorted by address, for the lookups of each frame
     // f(row) for each row that is shown or culled by the window; returns
     // which entries of culled_ were met.
     template <class F> std::vector<bool> ForShownRows(F&& f);
