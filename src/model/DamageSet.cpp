@@ -54,14 +54,6 @@ char* WriteHundredths(char* p, double v) {
 }  // namespace
 
 namespace detail {
-int ClampedExponent(float rate) {
-    if (rate != rate) return 0;
-    const int limit = static_cast<int>(kExponentLimit);
-    return rate > 0.0f ? limit : -limit;
-}
-
-int ClampedGap(float from, float to) { return DamageCalcMaster::Exponent(to) - DamageCalcMaster::Exponent(from); }
-
 namespace {
 // Rare: only a mantissa of 0.001 or less at an exponent of 1 or more.
 void ShiftVanishingDown(float& rate, float& m, int& e) {
@@ -103,13 +95,13 @@ DamageSet PlusSmallFirst(const DamageSet& d, const DamageSet& d2) {
 }
 }  // namespace detail
 
-TaniText DamageCalcMaster::CalcTani(const DamageSet& d) {
+TaniText DamageCalcMaster::Tani(float rate, float damage) {
     TaniText out;
     char* p = out.buf_.data();
     char* const end = p + TaniText::kCapacity;
 
-    int e = Exponent(d.rate);
-    const float m = d.damage;
+    int e = Exponent(rate);
+    const float m = damage;
     // Rounding is half to even in double precision on the float value,
     // which is what the default floating-point rounding mode gives rint.
     double shown;

@@ -79,12 +79,17 @@ public:
     // The display text: rounded mantissa, one blank, suffix ("12.5 K", "7 ").
     // Exponents of 18282 and above, past "zzz", are written as the mantissa,
     // one blank, "e" and the exponent in thousands ("1.5 e18282").
-    static TaniText CalcTani(const DamageSet& d);
+    // The two floats go to the out-of-line part in registers, so a caller
+    // need not keep its number in memory for a call it rarely makes.
+    static TaniText CalcTani(const DamageSet& d) { return Tani(d.rate, d.damage); }
 
     // The exponent of d as the rules compare it: truncated toward zero.
     // Clamped to about +-2^30 (NaN gives 0) so that a difference of two
     // exponents never overflows, even for garbage read from a damaged record.
     static int Exponent(float rate);
+
+private:
+    static TaniText Tani(float rate, float damage);
 };
 
 // ---- inline definitions: these run several times per tap and per frame ----
@@ -101,21 +106,25 @@ constexpr float kExponentLimit = 1073741760.0f;  // the largest float below 2^30
 inline float Thousandth(float x) { return static_cast<float>(static_cast<double>(x) * 0.001); }
 inline float Millionth(float x) { return static_cast<float>(static_cast<double>(x) * 0.000001); }
 
-// Exponent(to) - Exponent(from), out of line: a call in the hot path's cold
-// branch costs less there than two inlined clamps.
-int ClampedGap(float from, float to);
+// Exponent of a rate whose magnitude is 2^30 or more, or NaN: NaN 0, else
+// the limit with the sign of rate.
+inline int ClampedExponent(float rate) {
+    if (rate != rate) return 0;
+    const int limit = static_cast<int>(kExponentLimit);
+    return rate > 0.0f ? limit : -limit;
+}
 
 // Exponent(to) - Exponent(from). Each exponent is one truncating conversion
 // (on x86 it gives INT_MIN for NaN and for anything beyond int) and one
-// range test covers the pair: both within +-2^29 converts as it is, and
-// the rare pair outside takes the exact clamped route.
+// test covers the pair: a pair within [0, 2^29) converts as it is, and any
+// other (negative, huge, NaN) takes the exact clamped route. That route is
+// inline: a call there would make the floats live across it spill to the
+// stack on the common path too.
 inline int ExponentGap(float from, float to) {
 #if defined(__SSE__) || defined(_M_X64)
     const int a = _mm_cvtt_ss2si(_mm_set_ss(from));
     const int b = _mm_cvtt_ss2si(_mm_set_ss(to));
-    constexpr std::uint32_t kHalfWindow = 1u << 29;
-    if ((((static_cast<std::uint32_t>(a) + kHalfWindow) | (static_cast<std::uint32_t>(b) + kHalfWindow)) >> 30) == 0)
-        [[likely]]
+    if ((static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b)) < (1u << 29)) [[likely]]
         return b - a;
 #else
     constexpr std::uint32_t kMagnitude = 0x7fffffffu, k2To30 = 0x4e800000u;
@@ -123,7 +132,7 @@ inline int ExponentGap(float from, float to) {
         [[likely]]
         return static_cast<int>(to) - static_cast<int>(from);
 #endif
-    return ClampedGap(from, to);
+    return DamageCalcMaster::Exponent(to) - DamageCalcMaster::Exponent(from);
 }
 
 // {rate, m}, and while the mantissa is 1000 or more: divided by 1000 with the
@@ -134,9 +143,14 @@ inline DamageSet Normalised(float rate, float m) {
     // outside the window, so one unsigned test reads 1000 <= m <= kFloatMax.
     constexpr std::uint32_t kLow = std::bit_cast<std::uint32_t>(1000.0f);
     constexpr std::uint32_t kHigh = std::bit_cast<std::uint32_t>(kFloatMax);
-    while (std::bit_cast<std::uint32_t>(m) - kLow <= kHigh - kLow) {
-        m = Thousandth(m);
-        rate += 1.0f;
+    // A float test in front: on the usual path, a mantissa below 1000 (or
+    // NaN, which fails both tests), it needs no move of the bits to an
+    // integer register.
+    if (m >= 1000.0f) [[unlikely]] {
+        while (std::bit_cast<std::uint32_t>(m) - kLow <= kHigh - kLow) {
+            m = Thousandth(m);
+            rate += 1.0f;
+        }
     }
     return {rate, m};
 }
@@ -153,7 +167,6 @@ inline float Scaled(float m, int gap) {
 // CalcPlus when d's mantissa is not above 0.001 (or is NaN): the clamp of a
 // negative mantissa and the downward shift, then the common rules.
 DamageSet PlusSmallFirst(const DamageSet& d, const DamageSet& d2);
-int ClampedExponent(float rate);  // NaN 0, else the limit with the sign of rate
 }  // namespace detail
 
 // Written as the rules read, case by case: measured against branch-free
