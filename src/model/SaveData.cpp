@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <concepts>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -43,11 +44,6 @@ void VisitRecord(Self& r, V&& v) {
 }
 
 // ---- writing ----
-
-void AppendInt(std::string& out, int v) {
-    char buf[16];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
 
 // A float widened to double, in the shortest form that reads back exactly;
 // a whole value gets ".0" (100 -> 100.0). Very large and very small values
@@ -110,66 +106,104 @@ void AppendString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// Appends to a string grown ahead of the writes and trimmed to what was
+// written when it goes: the record is some 2,000 short pieces, and a string's
+// own append checks and terminates at every one of them.
+class Sink {
+public:
+    explicit Sink(std::string& s) : s_(s), n_(s.size()) {}
+    ~Sink() { s_.resize(n_); }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    void Put(char c) { *Room(1) = c, ++n_; }
+    void Put(std::string_view v) {
+        std::memcpy(Room(v.size()), v.data(), v.size());
+        n_ += v.size();
+    }
+    void Int(int v) {
+        char* p = Room(16);
+        n_ = static_cast<std::size_t>(std::to_chars(p, p + 16, v).ptr - s_.data());
+    }
+    // A piece made by a string-based writer (the rare floats and texts).
+    template <class F> void Via(F&& write) {
+        scratch_.clear();
+        write(scratch_);
+        Put(scratch_);
+    }
+
+private:
+    char* Room(std::size_t k) {
+        if (n_ + k > s_.size()) [[unlikely]]
+            Grow(k);
+        return s_.data() + n_;
+    }
+    [[gnu::noinline]] void Grow(std::size_t k) { s_.resize(std::max(s_.size() * 2, n_ + k + 256)); }
+    std::string& s_;
+    std::size_t n_;
+    std::string scratch_;
+};
+
 class FieldWriter {
 public:
-    explicit FieldWriter(std::string& out) : out_(out) {}
+    explicit FieldWriter(Sink& out) : out_(out) {}
 
     void operator()(const char* name, const int& v) {
         Key(name);
-        AppendInt(out_, v);
+        out_.Int(v);
     }
     void operator()(const char* name, const std::string& v) {
         Key(name);
-        AppendString(out_, v);
+        out_.Via([&](std::string& o) { AppendString(o, v); });
     }
     void operator()(const char* name, const LocalDateTime& v) {
         Key(name);
-        AppendString(out_, v.ToString());
+        out_.Via([&](std::string& o) { AppendString(o, v.ToString()); });
     }
     void operator()(const char* name, const DamageSet& v) {
         Key(name);
-        out_ += "{\"rate\":";
-        AppendFloat(out_, v.rate);
-        out_ += ",\"damage\":";
-        AppendFloat(out_, v.damage);
-        out_ += '}';
+        out_.Put("{\"rate\":");
+        out_.Via([&](std::string& o) { AppendFloat(o, v.rate); });
+        out_.Put(",\"damage\":");
+        out_.Via([&](std::string& o) { AppendFloat(o, v.damage); });
+        out_.Put('}');
     }
     void operator()(const char* name, const std::vector<int>& v) {
         Key(name);
-        out_ += '[';
+        out_.Put('[');
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (i) out_ += ',';
-            AppendInt(out_, v[i]);
+            if (i) out_.Put(',');
+            out_.Int(v[i]);
         }
-        out_ += ']';
+        out_.Put(']');
     }
     template <class R>
     void operator()(const char* name, const ItemList<R>& v) {
         Key(name);
-        out_ += '[';
+        out_.Put('[');
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (i) out_ += ',';
+            if (i) out_.Put(',');
             if (!v[i]) {
-                out_ += "null";
+                out_.Put("null");
                 continue;
             }
-            out_ += '{';
+            out_.Put('{');
             FieldWriter inner(out_);
             VisitRecord(*v[i], inner);
-            out_ += '}';
+            out_.Put('}');
         }
-        out_ += ']';
+        out_.Put(']');
     }
 
 private:
     void Key(const char* name) {
-        if (!first_) out_ += ',';
+        if (!first_) out_.Put(',');
         first_ = false;
-        out_ += '"';
-        out_ += name;
-        out_ += "\":";
+        out_.Put('"');
+        out_.Put(std::string_view(name));
+        out_.Put("\":");
     }
-    std::string& out_;
+    Sink& out_;
     bool first_ = true;
 };
 
@@ -818,7 +852,10 @@ void SaveData::AddData() {
 
 void SaveData::AppendStoredText(std::string& out) const {
     out += '{';
-    VisitFields(*this, FieldWriter(out));
+    {
+        Sink sink(out);
+        VisitFields(*this, FieldWriter(sink));
+    }
     out += '}';
 }
 

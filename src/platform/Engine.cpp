@@ -106,7 +106,10 @@ void Engine::FillDrawList(std::vector<Node*>& list) const {
     scenes_->ForEachRoot([&list](Node& root) {
         for (const auto& c : root.children()) list.push_back(c.get());
     });
-    std::stable_sort(list.begin(), list.end(), [](Node* a, Node* b) { return a->sortOrder < b->sortOrder; });
+    // Stable, in place, and linear on the usual list (a few nodes, in order
+    // already): the hit test makes this list at every touch.
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = i; j > 0 && list[j]->sortOrder < list[j - 1]->sortOrder; --j) std::swap(list[j], list[j - 1]);
 }
 
 namespace {

@@ -142,22 +142,20 @@ void Node::SweepDestroyed() {
     gone.clear();
 }
 
-Transform Node::TransformUnder(const Transform& parentWorld) const {
-    // Local point p maps to: pos + size/2 + scale * (p - size/2), in the parent's space.
-    const Vec2 half = size * 0.5f;
-    const Transform local{pos + half - half * scale, scale};
-    return {parentWorld.Apply(local.offset), parentWorld.scale * local.scale};
+Transform Node::WorldTransform() const {
+    // From the root down, the same steps as a recursion, without one call
+    // per ancestor (pools and the hit test ask for many rectangles a frame).
+    constexpr int kChain = 32;
+    const Node* chain[kChain];
+    int depth = 0;
+    const Node* n = this;
+    for (; n && depth < kChain; n = n->parent_) chain[depth++] = n;
+    Transform t = n ? n->WorldTransform() : Transform{};  // a tree deeper than the chain
+    while (depth > 0) t = chain[--depth]->TransformUnder(t);
+    return t;
 }
-
-Transform Node::WorldTransform() const { return TransformUnder(parent_ ? parent_->WorldTransform() : Transform{}); }
 
 Rect Node::WorldRect() const { return RectOf(WorldTransform()); }
-
-Rect Node::RectOf(const Transform& t) const {
-    Vec2 a = t.Apply({0, 0});
-    Vec2 b = t.Apply(size);
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-}
 
 void Node::Attach(std::unique_ptr<Component> c) {
     c->node_ = this;

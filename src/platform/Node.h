@@ -4,6 +4,8 @@
 // Destroy() is deferred: the node stays valid (but inactive for input and
 // updates) until the engine sweeps destroyed nodes at the end of the frame, so
 // nothing is freed while someone iterates over it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -186,8 +188,17 @@ public:
     // The world transform of this node when its parent's is parentWorld, and
     // the world rectangle for a world transform t: walks over the tree (the
     // hit test) pass these down instead of climbing to the root at every node.
-    Transform TransformUnder(const Transform& parentWorld) const;
-    Rect RectOf(const Transform& t) const;
+    Transform TransformUnder(const Transform& parentWorld) const {
+        // Local point p maps to: pos + size/2 + scale * (p - size/2), in the parent's space.
+        const Vec2 half = size * 0.5f;
+        const Transform local{pos + half - half * scale, scale};
+        return {parentWorld.Apply(local.offset), parentWorld.scale * local.scale};
+    }
+    Rect RectOf(const Transform& t) const {
+        const Vec2 a = t.Apply({0, 0});
+        const Vec2 b = t.Apply(size);
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
 
     template <class T, class... A> T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
