@@ -201,13 +201,28 @@ void Characters::Update(float dt) {
     if (!t) return;
     SaveData& sd = Record();
     const size_t n = std::min(atkTimerList.size(), t->friends.Size());
+    // Every friend every frame: the lists are read through pointers taken
+    // again only after an attack, which may change them.
+    const auto* entries = sd.friendDataList.data();
+    size_t entryCount = sd.friendDataList.size();
+    float* timers = atkTimerList.data();
+    const FriendMaster* masters = t->friends.All().data();
     for (size_t i = 0; i < n; ++i) {
-        const FriendData& fd = Item(sd.friendDataList, static_cast<int>(i));
+        if (i >= entryCount || !entries[i]) [[unlikely]] {
+            Item(sd.friendDataList, static_cast<int>(i));  // a damaged record's gap starts fresh
+            entries = sd.friendDataList.data();
+            entryCount = sd.friendDataList.size();
+        }
+        const FriendData& fd = *entries[i];
         if (fd.friendLevel == 0 || fd.isEnableBoolInt != 0) continue;
-        atkTimerList[i] += dt;
-        if (atkTimerList[i] >= t->friends.All()[i].Speed) {
+        timers[i] += dt;
+        if (timers[i] >= masters[i].Speed) {
             FriendAttack(static_cast<int>(i));
             atkTimerList[i] = 0;
+            entries = sd.friendDataList.data();
+            entryCount = sd.friendDataList.size();
+            timers = atkTimerList.data();
+            masters = t->friends.All().data();
         }
     }
 }

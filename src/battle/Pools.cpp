@@ -212,9 +212,11 @@ void DamageTextObject::SetColor(Color c) {
     if (t->text) t->text->outlineColor = c;
 }
 
-Rect DamageTextObject::TextRect() const {
+Rect DamageTextObject::TextRect(const Transform& world) const {
     const Node* t = damageText ? damageText : &node();
-    const Rect box = t->WorldRect();
+    const Rect box = t == &node()             ? t->RectOf(world)
+                     : t->parent() == &node() ? t->RectOf(t->TransformUnder(world))
+                                              : t->WorldRect();
     if (!t->text) return box;
     const TextWidget& w = *t->text;
     // Widths of a bold face in ems, by kind of character.
@@ -283,12 +285,20 @@ size_t ObjectPoolBase::CountInUse() const {
 }
 
 void ObjectPoolBase::RectsInUse(std::vector<Rect>& out, const Node* except) const {
+    // The members mostly share one parent: its placement is worked out once.
+    const Node* lastParent = nullptr;
+    Transform parentWorld;
     for (const Entry& e : pooledObjectList) {
         if (!*e.alive) continue;
         const Node& n = e.member->node();
         if (!n.ActiveSelf() || &n == except || n.IsDestroyed()) continue;
+        if (const Node* up = n.parent(); up != lastParent || !lastParent) {
+            lastParent = up;
+            parentWorld = up ? up->WorldTransform() : Transform{};
+        }
+        const Transform world = n.TransformUnder(parentWorld);
         const auto* text = dynamic_cast<const DamageTextObject*>(e.member);
-        out.push_back(text ? text->TextRect() : n.WorldRect());
+        out.push_back(text ? text->TextRect(world) : n.RectOf(world));
     }
 }
 

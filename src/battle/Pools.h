@@ -92,7 +92,9 @@ public:
     // The part of the screen its glyphs cover, estimated from the text's
     // length and size (the rules know no font): most numbers are much
     // narrower than the box, which is made for the longest.
-    Rect TextRect() const;
+    Rect TextRect() const { return TextRect(node().WorldTransform()); }
+    // The same, given the object's own world transform.
+    Rect TextRect(const Transform& world) const;
 
 protected:
     void OnMotionEnd() override { SetClose(); }
