@@ -38,7 +38,12 @@ void Engine::List(Component& c) {
         return;
     }
     // A slot before the loop's keeps the loop on the slot it was at.
-    if (inUpdate_ && static_cast<std::size_t>(it - updating_.begin()) <= updateIndex_) ++updateIndex_;
+    if (inUpdate_) {
+        // Behind the loop's slot it moves the loop on by one; a component
+        // added during the loop goes last, behind the loop's end.
+        if (static_cast<std::size_t>(it - updating_.begin()) <= updateIndex_) ++updateIndex_;
+        if (c.seq_ < updateLimit_) ++updateEnd_;
+    }
     updating_.insert(it, UpdateSlot{c.seq_, &c, false});
 }
 
@@ -305,23 +310,25 @@ void Engine::ProcessInput() {
 }
 
 void Engine::UpdateComponents(float dt) {
-    // Components added during the loop first update next frame; one that
+    // Components added during the loop first update next frame: their
+    // numbers are the highest, so they sit behind updateEnd_. One that
     // becomes active ahead of the loop updates in this frame, as it would in
     // a walk over all of them. Those that updated and have a physics step are
     // remembered for the steps, so activity is tested once.
     active_.clear();
-    const std::uint64_t limit = nextSeq_;
     inUpdate_ = true;
-    for (updateIndex_ = 0; updateIndex_ < updating_.size(); ++updateIndex_) {
-        UpdateSlot slot = updating_[updateIndex_];
-        if (slot.seq >= limit) break;
+    updateLimit_ = nextSeq_;
+    updateEnd_ = updating_.size();
+    for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
+        const UpdateSlot& slot = updating_[updateIndex_];
+        if (slot.off) continue;  // hidden, destroyed or gone since the frame began
         Component* c = slot.c;
-        if (slot.off || c->dead_) continue;
-        if (c->Idle()) {
-            Unlist(*c, false);  // nothing to update, ever: it leaves the list for good
-            continue;
-        }
-        if (!c->started_) {
+        if (c->started_) [[likely]] {
+            if (c->noUpdate_ && c->noFixedUpdate_) [[unlikely]] {
+                Unlist(*c, false);  // nothing to update, ever: it leaves the list for good
+                continue;
+            }
+        } else {
             c->started_ = true;
             c->Start();
             if (!updating_[updateIndex_].c) continue;  // freed by its own start

@@ -226,6 +226,8 @@ private:
     void Unlist(Component& c, bool gone);
     std::vector<UpdateSlot> updating_;
     std::size_t updateIndex_ = 0;  // the slot the update loop is at, while inUpdate_
+    std::size_t updateEnd_ = 0;    // the slots of components older than the loop end here
+    std::uint64_t updateLimit_ = 0;  // the first number given during the loop
     bool inUpdate_ = false;
     bool updatingDirty_ = false;
     std::uint64_t nextSeq_ = 1;

@@ -64,7 +64,9 @@ void RoutineRunner::Tick() {
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         if (entries_[i].dead) continue;
-        if (Ready(entries_[i].handle.promise())) Resume(i);
+        // Most routines wait for a time: that test needs no call.
+        Routine::promise_type& p = entries_[i].handle.promise();
+        if (p.wait.kind == Routine::Wait::Kind::Time ? *now_ >= p.wait.until : Ready(p)) Resume(i);
     }
     Collect();
 }
