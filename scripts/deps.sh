@@ -17,7 +17,7 @@ PACKAGES=(
 for group in "$@"; do
   case "$group" in
     server-tests) PACKAGES+=(postgresql) ;;
-    bench) PACKAGES+=(wrk nginx nodejs npm) ;;
+    bench) PACKAGES+=(wrk nginx nodejs npm python3 curl) ;;
     maps) PACKAGES+=(tiled) ;;
     *) echo "deps.sh: unknown group '$group'" >&2; exit 2 ;;
   esac

@@ -1,306 +1,236 @@
 #include "GameServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <ctime>
 #include <mutex>
-#include <random>
 #include <thread>
+#include <vector>
 
-#include "RateLimiter.h"
+#include "Endpoints.h"
+#include "HttpSession.h"
 #include "Wire.h"
-#include "online/Protocol.h"
 #include "platform/Log.h"
 
 namespace qv::server {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
 namespace {
-
-namespace proto = qv::protocol;
-
-constexpr const char* kJson = "application/json";
-constexpr const char* kText = "text/plain";
-
-void Reply(httplib::Response& res, int status, const std::string& body, const char* type = kText) {
-    res.status = status;
-    res.set_content(body, type);
-}
 
 std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// How long Run() waits, once the loops have stopped, for the store to answer
+// the writes it was handed: their callbacks post into the loops, which must
+// outlive them.
+constexpr auto kWriteDrain = std::chrono::seconds(3);
 
-std::uint64_t RandomPick() {
-    thread_local std::mt19937_64 gen{std::random_device{}()};
-    return gen();
-}
-
-// Who sent the request: the peer, or behind the trusted balancer the last
-// address it appended to X-Forwarded-For (earlier entries are the client's
-// own claims). A header without a usable entry counts as the balancer itself.
-std::string SourceAddress(const httplib::Request& req, const std::string& trustedProxy) {
-    if (trustedProxy.empty() || req.remote_addr != trustedProxy || !req.has_header("X-Forwarded-For"))
-        return req.remote_addr;
-    std::string list;
-    const size_t n = req.get_header_value_count("X-Forwarded-For");
-    for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + req.get_header_value("X-Forwarded-For", i);
-    const size_t comma = list.rfind(',');
-    std::string last = list.substr(comma == std::string::npos ? 0 : comma + 1);
-    const auto first = last.find_first_not_of(" \t"), end = last.find_last_not_of(" \t");
-    if (first == std::string::npos) return req.remote_addr;
-    last = last.substr(first, end - first + 1);
-    if (last.size() > 45 || last.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos) return req.remote_addr;
-    return last;
-}
-
-// The one value of a query name, or nullptr when absent or given twice.
-const std::string* QueryValue(const httplib::Request& req, const char* name) {
-    const auto range = req.params.equal_range(name);
-    if (range.first == range.second || std::next(range.first) != range.second) return nullptr;
-    return &range.first->second;
+int LoopCount(int configured) {
+    if (configured > 0) return configured;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
 
 struct GameServer::Impl {
-    IStore& store;
-    Clock clock;
-    RateLimiter limiter;
-    std::unique_ptr<httplib::Server> http;
+    const ServerConfig& config;
+    Endpoints endpoints;
+    std::optional<asio::ssl::context> tls;
+    std::optional<Shared> shared;
+    std::vector<std::unique_ptr<Loop>> loops;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> backoff;
+    std::size_t next = 0;
+    std::mutex stateMutex;  // guards `finished` against Stop()
+    bool finished = false;
 
-    std::mutex rankingMutex;
-    std::int64_t rankingSecond = -1;
-    std::uint64_t rankingGeneration = 0;
-    std::string rankingBody;
+    Impl(IStore& store, const ServerConfig& c, Clock clock)
+        : config(c), endpoints(store, std::move(clock), c.rateLimit, c.readWorkers) {}
 
-    Impl(IStore& s, Clock c, double rate) : store(s), clock(std::move(c)), limiter(rate) {}
+    // A new connection goes to the loops in turn; its source is counted here
+    // so that the per-source cap holds across loops.
+    void Accept() {
+        Loop& target = *loops[next++ % loops.size()];
+        acceptor->async_accept(target.Context(), [this, &target](boost::system::error_code ec, tcp::socket socket) {
+            if (!acceptor->is_open()) return;
+            if (ec) {
+                if (ec == asio::error::operation_aborted) return;
+                // Out of descriptors, most likely: try again shortly rather
+                // than spin.
+                backoff->expires_after(std::chrono::milliseconds(50));
+                backoff->async_wait([this](boost::system::error_code e) {
+                    if (!e && acceptor->is_open()) Accept();
+                });
+                return;
+            }
+            Admit(target, std::move(socket));
+            Accept();
+        });
+    }
 
-    void MyData(const httplib::Request& req, httplib::Response& res) {
-        const std::string* uid = QueryValue(req, "uid");
-        if (!uid || !proto::IsIdShape(*uid)) return Reply(res, 400, "bad uid");
-        const std::int64_t now = clock();
-        std::string body;
-        if (auto own = store.FindOwner(*uid)) {
-            body = "[";
-            AppendRecord(body, *own, View::Owner, now, *uid);
-            body += "]";
-        } else if (auto other = store.FindByAlias(*uid)) {
-            body = "[";
-            AppendRecord(body, *other, View::Target, now);
-            body += "]";
-        } else {
-            body = proto::kNullBody;
+    void Admit(Loop& target, tcp::socket socket) {
+        boost::system::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) return;
+        std::string peer = remote.address().to_string();
+        const bool exempt = !config.trustedProxy.empty() && peer == config.trustedProxy;
+        if (!shared->sources.TryAdd(peer, exempt)) return;  // closed as it goes
+        asio::post(target.Context(), [&target, socket = std::move(socket), peer = std::move(peer), exempt]() mutable {
+            target.Adopt(std::move(socket), std::move(peer), exempt);
+        });
+    }
+
+    bool LoadTls(std::string* why) {
+        tls.emplace(asio::ssl::context::tls_server);
+        auto& ctx = *tls;
+        ctx.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                        asio::ssl::context::single_dh_use);
+        // TLS 1.2 and 1.3 only, and in 1.2 only ciphers with forward secrecy
+        // and authenticated encryption (1.3's suites all are).
+        SSL_CTX* native = ctx.native_handle();
+        if (!SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) ||
+            !SSL_CTX_set_cipher_list(native, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                             "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                             "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305")) {
+            *why = "cannot restrict the TLS versions and ciphers";
+            return false;
         }
-        Reply(res, 200, body, kJson);
-    }
-
-    void TaisenData(const httplib::Request& req, httplib::Response& res) {
-        const std::string* are = QueryValue(req, "are");
-        const auto n = are ? ParseInt(*are, 0, proto::kInt32Max) : std::nullopt;
-        if (!n) return Reply(res, 400, "bad are");
-        const std::int64_t tensei = *n - 5;
-        auto rows = store.Near(tensei, proto::kOpponentListSize, RandomPick());
-        for (int i = 1; rows.size() < static_cast<std::size_t>(proto::kOpponentListSize); ++i)
-            rows.push_back(PracticeOpponent(i, std::max<std::int64_t>(tensei, 0)));
-        Reply(res, 200, RecordArray(rows, View::Listed, clock()), kJson);
-    }
-
-    // The same body for every asker within one second, until a write of this
-    // process changes the data: the ranking is the most expensive read and
-    // the most often repeated one.
-    void RankingData(httplib::Response& res) {
-        const std::int64_t now = clock();
-        std::lock_guard lock(rankingMutex);
-        const std::uint64_t generation = store.WriteGeneration();
-        if (now != rankingSecond || generation != rankingGeneration) {
-            rankingBody = RecordArray(store.Ranking(proto::kRankingSize), View::Listed, now);
-            rankingSecond = now;
-            rankingGeneration = generation;
+        boost::system::error_code ec;
+        ctx.use_certificate_chain_file(config.tlsCert, ec);
+        if (ec) {
+            *why = "cannot load the TLS certificate " + config.tlsCert + " (PEM): " + FirstLine(ec.message());
+            return false;
         }
-        Reply(res, 200, rankingBody, kJson);
-    }
-
-    void MyRanking(const httplib::Request& req, httplib::Response& res) {
-        const std::string* are = QueryValue(req, "are");
-        const auto n = are ? ParseInt(*are, 0, proto::kInt32Max) : std::nullopt;
-        if (!n) return Reply(res, 400, "bad are");
-        Reply(res, 200, std::to_string(store.CountAbove(*n)), kText);
-    }
-
-    void UserDataPost(const httplib::Request& req, httplib::Response& res) {
-        const auto form = ParseForm(req.body);
-        if (!form) return Reply(res, 400, "bad form");
-        auto parsed = ParseUpload(*form);
-        if (!parsed.upload) return Reply(res, 400, parsed.error);
-        parsed.upload->now = clock();
-        switch (store.SaveUpload(*parsed.upload)) {
-            case WriteOutcome::Ok: return Reply(res, 200, "ok");
-            case WriteOutcome::Refused: return Reply(res, 403, "refused: not a user id");
-            case WriteOutcome::NotFound: break;
+        ctx.use_private_key_file(config.tlsKey, asio::ssl::context::pem, ec);
+        if (ec) {
+            *why = "cannot load the TLS key " + config.tlsKey + " (PEM private key): " + FirstLine(ec.message());
+            return false;
         }
-        Reply(res, 404, "unknown player");
-    }
-
-    void TaisenDataPost(const httplib::Request& req, httplib::Response& res) {
-        const auto form = ParseForm(req.body);
-        if (!form) return Reply(res, 400, "bad form");
-        auto parsed = ParseResult(*form);
-        if (!parsed.result) return Reply(res, 400, parsed.error);
-        if (store.AddFight(*parsed.result) == WriteOutcome::Ok) return Reply(res, 200, "ok");
-        Reply(res, 404, "unknown player");
-    }
-
-    template <class F> void Guarded(httplib::Response& res, F&& f) {
-        try {
-            f();
-        } catch (const StoreError& e) {
-            Log::Error("request failed: {}", FirstLine(e.what()));
-            Reply(res, 503, "storage unavailable");
-        } catch (const std::exception& e) {
-            Log::Error("request failed: {}", FirstLine(e.what()));
-            Reply(res, 503, "server error");
+        if (SSL_CTX_check_private_key(native) != 1) {
+            *why = "the TLS key " + config.tlsKey + " does not belong to the certificate " + config.tlsCert;
+            return false;
         }
+        return true;
+    }
+
+    bool Listen(std::string* why, int* port) {
+        const std::string where = config.host + ":" + std::to_string(config.port);
+        boost::system::error_code ec;
+        tcp::resolver resolver(loops[0]->Context());
+        const auto results = resolver.resolve(config.host, std::to_string(config.port),
+                                              tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+        if (ec || results.empty()) {
+            *why = "cannot bind " + where + ": " + (ec ? ec.message() : std::string("no address"));
+            return false;
+        }
+        const tcp::endpoint endpoint = results.begin()->endpoint();
+        acceptor.emplace(loops[0]->Context());
+        // SO_REUSEADDR only: a second server on a port in use must fail to
+        // bind rather than share it. The backlog is large so that many
+        // clients connecting at once are not dropped.
+        acceptor->open(endpoint.protocol(), ec);
+        if (!ec) acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) acceptor->bind(endpoint, ec);
+        if (!ec) acceptor->listen(4096, ec);
+        if (ec) {
+            *why = "cannot bind " + where + ": " + ec.message();
+            acceptor.reset();
+            return false;
+        }
+        *port = acceptor->local_endpoint(ec).port();
+        backoff.emplace(loops[0]->Context());
+        return true;
     }
 };
 
-GameServer::GameServer(IStore& store, ServerConfig config, Clock clock)
-    : impl_(std::make_unique<Impl>(store, clock ? std::move(clock) : Clock(SystemSeconds), config.rateLimit)),
-      config_(std::move(config)) {}
+GameServer::GameServer(IStore& store, ServerConfig config, Clock clock) : config_(std::move(config)) {
+    impl_ = std::make_unique<Impl>(store, config_, clock ? std::move(clock) : Clock(SystemSeconds));
+}
 
 GameServer::~GameServer() { Stop(); }
 
 bool GameServer::Bind(std::string* why) {
-    if (Tls()) {
-        auto ssl = std::make_unique<httplib::SSLServer>(config_.tlsCert.c_str(), config_.tlsKey.c_str());
-        if (!ssl->is_valid()) {
-            *why = "cannot load the TLS certificate or key";
-            return false;
-        }
-        // TLS 1.2 and 1.3 only, and in 1.2 only ciphers with forward secrecy
-        // and authenticated encryption (1.3's suites all are).
-        SSL_CTX* ctx = ssl->ssl_context();
-        if (!SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) ||
-            !SSL_CTX_set_cipher_list(ctx, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
-                                          "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
-                                          "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305")) {
-            *why = "cannot restrict the TLS versions and ciphers";
-            return false;
-        }
-        impl_->http = std::move(ssl);
-    } else {
-        impl_->http = std::make_unique<httplib::Server>();
+    auto& impl = *impl_;
+    if (impl.acceptor) {
+        *why = "already bound";
+        return false;
     }
-    auto& http = *impl_->http;
-    const int threads = std::max(config_.threads, 4);
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    http.set_payload_max_length(config_.maxBody);
-    http.set_keep_alive_max_count(100000);
-    http.set_keep_alive_timeout(5);
-    http.set_read_timeout(5);
-    http.set_write_timeout(5);
-    http.set_tcp_nodelay(true);
-    http.set_default_headers({{std::string(protocol::kVersionHeader), std::to_string(protocol::kVersion)}});
-
-    Impl* impl = impl_.get();
-    const std::string trustedProxy = config_.trustedProxy;
-    // Before routing, and before a POST body is read: the rate limit and the
-    // GET endpoints, matched exactly rather than by pattern.
-    http.set_pre_routing_handler([impl, trustedProxy](const httplib::Request& req, httplib::Response& res) {
-        using R = httplib::Server::HandlerResponse;
-        if (!impl->limiter.Allow(SourceAddress(req, trustedProxy), SteadySeconds())) {
-            Reply(res, 429, "rate limit");
-            return R::Handled;
-        }
-        // A body must say its length up front: the size limit is checked on
-        // it before a byte is read, which a chunked body would escape.
-        if (req.method != "GET" && req.has_header("Transfer-Encoding")) {
-            Reply(res, 411, "length required");
-            return R::Handled;
-        }
-        if (req.method != "GET") return R::Unhandled;
-        const std::string& path = req.path;
-        if (path == proto::kMyDataGet) {
-            impl->Guarded(res, [&] { impl->MyData(req, res); });
-        } else if (path == proto::kTaisenDataGet) {
-            impl->Guarded(res, [&] { impl->TaisenData(req, res); });
-        } else if (path == proto::kRankingDataGet) {
-            impl->Guarded(res, [&] { impl->RankingData(res); });
-        } else if (path == proto::kMyRankingGet) {
-            impl->Guarded(res, [&] { impl->MyRanking(req, res); });
-        } else {
-            return R::Unhandled;
-        }
-        return R::Handled;
-    });
-    http.Post(R"(/Brellik_Android/userdata_post\.php)", [impl](const httplib::Request& req, httplib::Response& res) {
-        impl->Guarded(res, [&] { impl->UserDataPost(req, res); });
-    });
-    http.Post(R"(/Brellik_Android/taisendata_post\.php)", [impl](const httplib::Request& req, httplib::Response& res) {
-        impl->Guarded(res, [&] { impl->TaisenDataPost(req, res); });
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            const char* reason = res.status == 404   ? "not found"
-                                 : res.status == 413 ? "body too large"
-                                                     : "bad request";
-            res.set_content(reason, kText);
-        }
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        Reply(res, 503, "server error");
-    });
-
-    // The library listens with a backlog of 5, which drops connections when
-    // many clients connect at once; the socket is kept so that Bind can raise
-    // it. SO_REUSEADDR only: a second server on a port in use must fail to
-    // bind rather than share it.
-    int listenFd = -1;
-    http.set_socket_options([&listenFd](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenFd = sock;
-    });
-    if (config_.port == 0) {
-        port_ = http.bind_to_any_port(config_.host);
-        if (port_ <= 0) {
-            *why = "cannot bind " + config_.host;
-            return false;
-        }
-    } else {
-        if (!http.bind_to_port(config_.host, config_.port)) {
-            *why = "cannot bind " + config_.host + ":" + std::to_string(config_.port);
-            return false;
-        }
-        port_ = config_.port;
+    if (Tls() && !impl.LoadTls(why)) return false;
+    impl.shared.emplace(config_, impl.endpoints, impl.tls ? &*impl.tls : nullptr);
+    const int count = LoopCount(config_.loops);
+    const int perLoop = (std::max(config_.maxConns, 1) + count - 1) / count;
+    for (int i = 0; i < count; ++i) impl.loops.push_back(std::make_unique<Loop>(*impl.shared, perLoop));
+    if (!impl.Listen(why, &port_)) {
+        impl.loops.clear();
+        return false;
     }
-    http.set_socket_options(nullptr);
-    if (listenFd >= 0) ::listen(listenFd, 4096);
     return true;
 }
 
 bool GameServer::Run() {
-    if (!impl_->http) return false;
-    runEntered_ = true;
+    auto& impl = *impl_;
+    if (!impl.acceptor) return false;
     if (stopRequested_) return true;
-    const bool ok = impl_->http->listen_after_bind();
-    runDone_ = true;
-    return ok;
+    impl.Accept();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < impl.loops.size(); ++i)
+        threads.emplace_back([loop = impl.loops[i].get()] { loop->Context().run(); });
+    running_ = true;
+    if (stopRequested_) Stop();  // a Stop() that came before the loops ran
+    impl.loops[0]->Context().run();
+    for (auto& t : threads) t.join();
+    running_ = false;
+
+    // Every loop has stopped; what may still call into them is the read
+    // workers and the store's write callbacks.
+    impl.endpoints.StopWorkers();
+    const auto until = std::chrono::steady_clock::now() + kWriteDrain;
+    while (impl.endpoints.PendingWrites() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(impl.stateMutex);
+    impl.finished = true;
+    if (impl.endpoints.PendingWrites() > 0) {
+        // The store has not answered in time: its late callbacks must still
+        // find the loops, so they are left in place until the process ends.
+        Log::Error("quorvane-server: {} writes unanswered at shutdown", impl.endpoints.PendingWrites());
+        impl_.release();
+        return true;
+    }
+    impl.acceptor.reset();
+    impl.backoff.reset();
+    for (auto& loop : impl.loops) loop->Clear();
+    impl.loops.clear();
+    return true;
 }
 
 void GameServer::Stop() {
     stopRequested_ = true;
-    if (!impl_ || !impl_->http || !runEntered_) return;
-    // Run() may be between its check and the start of listening: wait for it
-    // to be listening, or the stop would be lost.
-    for (int i = 0; i < 400 && !runDone_ && !impl_->http->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    impl_->http->stop();
+    if (!impl_) return;
+    auto& impl = *impl_;
+    std::lock_guard lock(impl.stateMutex);
+    if (impl.finished || impl.loops.empty()) return;
+    // Each loop closes its own connections; the first also stops accepting.
+    for (std::size_t i = 0; i < impl.loops.size(); ++i) {
+        Loop* loop = impl.loops[i].get();
+        asio::post(loop->Context(), [&impl, loop, first = i == 0] {
+            if (first && impl.acceptor) {
+                boost::system::error_code ignored;
+                impl.acceptor->close(ignored);
+                impl.backoff->cancel();
+            }
+            loop->Shutdown();
+        });
+    }
 }
 
-bool GameServer::Running() const { return impl_ && impl_->http && impl_->http->is_running(); }
+bool GameServer::Running() const { return running_ && !stopRequested_; }
 
 bool ParseListen(const std::string& text, std::string* host, int* port) {
     const auto colon = text.rfind(':');

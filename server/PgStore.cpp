@@ -137,6 +137,10 @@ public:
     // PostgreSQL keeps its own files consistent; the store's checks do the rest.
     std::string EngineCheck(ISqlSession&) override { return ""; }
     std::size_t MaxReaders() const override { return 16; }
+    bool ReaderPerThread() const override { return false; }
+    bool ReadsBlock() const override { return true; }
+    bool SharedWriters() const override { return true; }  // every server process behind the balancer
+    std::unique_ptr<ISqlLog> OpenLog() override { return nullptr; }  // its COMMIT waits for the server's flush
 
 private:
     std::string url_;

@@ -1,7 +1,9 @@
 #include "SqlStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include <pthread.h>
@@ -37,6 +39,13 @@ constexpr StmtDef kStatements[kStmtCount] = {
      "UPDATE players SET name = $2, heroimage = $3, tenseicount = $4, mugenstage = $5, kakin = $6, tap = $7, "
      "boss = $8, kakera = $9, crystal = $10, own_battle = $11, own_win = $12, own_lose = $13, localnum = $14, "
      "updated = $15 WHERE uid_hash = $1"},
+    // The common upload, whose reincarnation count has not changed: without
+    // that column in SET, the engines leave its index and the count trigger
+    // alone (one page fewer written per upload).
+    {"update_own_same",
+     "UPDATE players SET name = $2, heroimage = $3, mugenstage = $5, kakin = $6, tap = $7, "
+     "boss = $8, kakera = $9, crystal = $10, own_battle = $11, own_win = $12, own_lose = $13, localnum = $14, "
+     "updated = $15 WHERE uid_hash = $1 AND tenseicount = $4"},
     // ON CONFLICT: another server process may have created the same player
     // between our look-up and this insert.
     {"insert_own",
@@ -69,6 +78,22 @@ constexpr StmtDef kStatements[kStmtCount] = {
     {"group_counts", "SELECT tenseicount, COUNT(*) FROM players GROUP BY tenseicount"},
     {"hist_counts", "SELECT tenseicount, players FROM tensei_hist WHERE players <> 0"},
     {"bad_fights", "SELECT COUNT(*) FROM players WHERE res_win + res_lose <> res_battle"},
+    // A later list never moves a record back in time (servers' clocks differ).
+    {"mark_served",
+     "INSERT INTO served (source, alias, at) VALUES ($1, $2, $3) ON CONFLICT (source, alias) DO UPDATE SET "
+     "at = CASE WHEN excluded.at > served.at THEN excluded.at ELSE served.at END"},
+    {"was_served", "SELECT 1 FROM served WHERE source = $1 AND alias = $2 AND at > $3"},
+    // The same test, and the row stays locked until the commit: another
+    // process counting this source and alias waits, then sees our count.
+    {"lock_served", "UPDATE served SET at = at WHERE source = $1 AND alias = $2 AND at > $3"},
+    {"count_fights", "SELECT COUNT(*) FROM fights_seen WHERE source = $1 AND alias = $2 AND at > $3"},
+    {"add_fight_seen", "INSERT INTO fights_seen (source, alias, at) VALUES ($1, $2, $3)"},
+    {"count_new_ids", "SELECT COUNT(*) FROM new_ids WHERE source = $1 AND at > $2"},
+    {"lock_new_ids", "UPDATE new_ids SET at = at WHERE source = $1 AND at > $2"},
+    {"add_new_id", "INSERT INTO new_ids (source, at) VALUES ($1, $2)"},
+    {"prune_served", "DELETE FROM served WHERE at <= $1"},
+    {"prune_fights", "DELETE FROM fights_seen WHERE at <= $1"},
+    {"prune_new_ids", "DELETE FROM new_ids WHERE at <= $1"},
 };
 
 PlayerRow ReadPlayer(const SqlRow& r) {
@@ -127,6 +152,26 @@ std::map<std::int64_t, std::int64_t> Counts(ISqlSession& s, Stmt stmt) {
 
 constexpr std::size_t kMaxBatch = 2048;
 constexpr int kAliasAttempts = 16;
+// The abuse rules look back this far; older rows are pruned.
+constexpr std::int64_t kWindowSeconds = 3600;
+constexpr std::int64_t kPruneEverySeconds = 60;
+constexpr std::size_t kMaxQueuedLists = 1 << 16;
+
+std::atomic<std::uint64_t> gNextSerial{1};
+
+// One thread's readers, one per live store, found by the store's serial
+// number. At thread exit each goes back to its store to be closed there,
+// unless the store has gone (it closed them all then).
+struct ThreadReader {
+    std::uint64_t serial;
+    std::weak_ptr<SqlStore::ReaderRegistry> registry;
+    ISqlSession* session;
+};
+struct ThreadReaders {
+    std::vector<ThreadReader> list;
+    ~ThreadReaders();
+};
+thread_local ThreadReaders tReaders;
 
 }  // namespace
 
@@ -147,7 +192,18 @@ std::string PlayersSchema(const std::string& idColumn, const std::string& intTyp
            // transaction, so a rank is a sum over the distinct counts above
            // it, not a table scan.
            "CREATE TABLE IF NOT EXISTS tensei_hist (tenseicount " + intType + " PRIMARY KEY, players " + intType +
-           " NOT NULL);\n";
+           " NOT NULL);\n"
+           // The abuse rules' last hour, pruned by `at` (the server clock).
+           "CREATE TABLE IF NOT EXISTS served (source TEXT NOT NULL, alias TEXT NOT NULL, at " + intType +
+           " NOT NULL, PRIMARY KEY (source, alias));\n"
+           "CREATE INDEX IF NOT EXISTS served_at ON served (at);\n"
+           "CREATE TABLE IF NOT EXISTS fights_seen (source TEXT NOT NULL, alias TEXT NOT NULL, at " + intType +
+           " NOT NULL);\n"
+           "CREATE INDEX IF NOT EXISTS fights_seen_key ON fights_seen (source, alias, at);\n"
+           "CREATE INDEX IF NOT EXISTS fights_seen_at ON fights_seen (at);\n"
+           "CREATE TABLE IF NOT EXISTS new_ids (source TEXT NOT NULL, at " + intType + " NOT NULL);\n"
+           "CREATE INDEX IF NOT EXISTS new_ids_key ON new_ids (source, at);\n"
+           "CREATE INDEX IF NOT EXISTS new_ids_at ON new_ids (at);\n";
 }
 
 std::string FirstLine(const std::string& text) {
@@ -155,13 +211,70 @@ std::string FirstLine(const std::string& text) {
     return nl == std::string::npos ? text : text.substr(0, nl);
 }
 
-SqlStore::SqlStore(std::unique_ptr<ISqlBackend> backend, AliasKey key)
-    : backend_(std::move(backend)), key_(std::move(key)) {
+// The readers of the per-thread kind, owned by their store so that they
+// close with it whichever threads opened them.
+struct SqlStore::ReaderRegistry {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<ISqlSession>> open;
+    bool closed = false;
+
+    ISqlSession* Add(std::unique_ptr<ISqlSession> s) {
+        std::lock_guard lock(mutex);
+        if (closed) throw StoreError("the store is closing");
+        open.push_back(std::move(s));
+        return open.back().get();
+    }
+    void Remove(ISqlSession* s) {
+        std::unique_ptr<ISqlSession> gone;
+        std::lock_guard lock(mutex);
+        for (auto& o : open) {
+            if (o.get() == s) {
+                gone = std::move(o);
+                o = std::move(open.back());
+                open.pop_back();
+                break;
+            }
+        }
+    }
+    void CloseAll() {
+        std::lock_guard lock(mutex);
+        closed = true;
+        open.clear();
+    }
+};
+
+namespace {
+ThreadReaders::~ThreadReaders() {
+    for (auto& r : list) {
+        if (auto registry = r.registry.lock()) registry->Remove(r.session);
+    }
+}
+}  // namespace
+
+SqlStore::SqlStore(std::unique_ptr<ISqlBackend> backend, AliasKey key, IStoreObserver* observer)
+    : backend_(std::move(backend)),
+      key_(std::move(key)),
+      observer_(observer),
+      readsBlock_(backend_->ReadsBlock()),
+      sharedWriters_(backend_->SharedWriters()),
+      registry_(std::make_shared<ReaderRegistry>()),
+      serial_(gNextSerial.fetch_add(1)) {
     writer_ = backend_->Open(true);
+    log_ = backend_->OpenLog();
     writerThread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "qv-writer");
         WriterLoop();
     });
+    if (log_) {
+        syncerThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "qv-syncer");
+            SyncerLoop();
+        });
+        checkpointThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "qv-checkpoint");
+            CheckpointLoop();
+        });
+    }
 }
 
 SqlStore::~SqlStore() {
@@ -170,7 +283,18 @@ SqlStore::~SqlStore() {
         stopping_ = true;
     }
     queueReady_.notify_all();
-    writerThread_.join();
+    writerThread_.join();  // every queued write applied; the syncer answers the last
+    if (syncerThread_.joinable()) syncerThread_.join();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+    registry_->CloseAll();
+    log_.reset();
+    writer_.reset();  // last: the final checkpoint
+}
+
+void SqlStore::SetLimits(const AbuseLimits& limits) {
+    requireServed_.store(limits.requireServed);
+    fightsPerAliasHour_.store(std::max(limits.fightsPerAliasHour, 0));
+    newIdsPerHour_.store(std::max(limits.newIdsPerHour, 0));
 }
 
 std::unique_ptr<ISqlSession> SqlStore::AcquireReader(bool* fresh) {
@@ -212,11 +336,15 @@ void SqlStore::DropIdleReaders() {
     readersFree_.notify_all();
 }
 
+template <class F> auto SqlStore::WithReader(F&& f) {
+    return backend_->ReaderPerThread() ? WithThreadReader(f) : WithPooledReader(f);
+}
+
 // A failed session is dropped rather than reused. When it was a pooled one,
 // the database may have restarted under the whole pool: the idle sessions go
 // too, and the call is tried once more on a fresh session, so a restart
 // costs no request an error.
-template <class F> auto SqlStore::WithReader(F&& f) {
+template <class F> auto SqlStore::WithPooledReader(F&& f) {
     bool fresh = false;
     auto s = AcquireReader(&fresh);
     try {
@@ -240,8 +368,47 @@ template <class F> auto SqlStore::WithReader(F&& f) {
     }
 }
 
+// The calling thread's own session: no lock unless it has to be opened.
+template <class F> auto SqlStore::WithThreadReader(F&& f) {
+    auto& list = tReaders.list;
+    const auto open = [&] {
+        std::erase_if(list, [](const ThreadReader& r) { return r.registry.expired(); });
+        ISqlSession* s = registry_->Add(backend_->Open(false));
+        list.push_back({serial_, registry_, s});
+        return s;
+    };
+    const auto drop = [&](ISqlSession* s) {
+        std::erase_if(list, [&](const ThreadReader& r) { return r.session == s; });
+        registry_->Remove(s);
+    };
+    ISqlSession* s = nullptr;
+    for (const auto& r : list) {
+        if (r.serial == serial_) {
+            s = r.session;
+            break;
+        }
+    }
+    const bool fresh = s == nullptr;
+    if (fresh) s = open();
+    try {
+        return f(*s);
+    } catch (const std::exception& e) {
+        drop(s);
+        if (fresh) throw;
+        Log::Warn("store: a reader failed ({}); trying once more on a new one", FirstLine(e.what()));
+    }
+    s = open();
+    try {
+        return f(*s);
+    } catch (...) {
+        drop(s);
+        throw;
+    }
+}
+
 std::optional<PlayerRow> SqlStore::FindOwner(const std::string& uid) {
-    return WithReader([&](ISqlSession& s) { return FindOne(s, Stmt::FindByUidHash, UidHash(uid)); });
+    const std::string hash = UidHash(uid);
+    return WithReader([&](ISqlSession& s) { return FindOne(s, Stmt::FindByUidHash, hash); });
 }
 
 std::optional<PlayerRow> SqlStore::FindByAlias(const std::string& alias) {
@@ -281,6 +448,20 @@ std::vector<PlayerRow> SqlStore::Near(std::int64_t tensei, int count, std::uint6
     });
 }
 
+std::vector<PlayerRow> SqlStore::NearFor(const std::string& source, std::int64_t tensei, int count,
+                                         std::uint64_t pick, std::int64_t now) {
+    auto rows = Near(tensei, count, pick);
+    if (!source.empty() && !rows.empty() && requireServed_.load(std::memory_order_relaxed)) {
+        Served served{source, {}, now};
+        served.aliases.reserve(rows.size());
+        for (const auto& r : rows) served.aliases.push_back(r.alias);
+        // Not waited for: the writer applies it before any fight result
+        // queued after it.
+        Enqueue(Op{std::move(served), {}, {}});
+    }
+    return rows;
+}
+
 std::int64_t SqlStore::CountAbove(std::int64_t tensei) {
     return WithReader([&](ISqlSession& s) { return Scalar(s, Stmt::CountAbove, {tensei}); });
 }
@@ -296,43 +477,234 @@ std::string SqlStore::Check() {
     });
 }
 
-WriteOutcome SqlStore::SaveUpload(const Upload& upload) { return Submit(upload); }
-WriteOutcome SqlStore::AddFight(const FightResult& result) { return Submit(result); }
+void SqlStore::SubmitUpload(Upload upload, WriteDone done) {
+    std::string hash = UidHash(upload.uid);
+    Enqueue(Op{std::move(upload), std::move(hash), std::move(done)});
+}
 
-WriteOutcome SqlStore::Submit(Op op) {
-    Pending p{std::move(op), {}};
-    auto future = p.done.get_future();
+void SqlStore::SubmitFight(FightResult result, WriteDone done) {
+    std::string hash = UidHash(result.target);
+    Enqueue(Op{std::move(result), std::move(hash), std::move(done)});
+}
+
+WriteOutcome SqlStore::SaveUpload(const Upload& upload) {
+    return Wait(Op{upload, UidHash(upload.uid), {}});
+}
+
+WriteOutcome SqlStore::AddFight(const FightResult& result) {
+    return Wait(Op{result, UidHash(result.target), {}});
+}
+
+// The blocking forms: the queued path with one small waiter per caller.
+WriteOutcome SqlStore::Wait(Op op) {
+    struct Waiter {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool ready = false, failed = false;
+        WriteOutcome outcome = WriteOutcome::NotFound;
+    } w;
+    op.done = [&w](WriteOutcome outcome, bool failed) {
+        // Notified under the lock: the waiter cannot leave (and free w)
+        // before this is done with it.
+        std::lock_guard lock(w.mutex);
+        w.outcome = outcome;
+        w.failed = failed;
+        w.ready = true;
+        w.cv.notify_one();
+    };
+    Enqueue(std::move(op));
+    std::unique_lock lock(w.mutex);
+    w.cv.wait(lock, [&] { return w.ready; });
+    if (w.failed) throw StoreError("write failed");
+    return w.outcome;
+}
+
+void SqlStore::Enqueue(Op op) {
     {
         std::lock_guard lock(queueMutex_);
-        if (stopping_) throw StoreError("the store is closing");
-        queue_.push_back(&p);
+        // Opponent lists are not waited for, so nothing else bounds them: a
+        // flood of lists is dropped (its fights then count as not served)
+        // rather than grow the queue without end.
+        const bool dropped = !op.done && queue_.size() >= kMaxQueuedLists;
+        if (!stopping_ && !dropped) {
+            queue_.push_back(std::move(op));
+            op.done = nullptr;
+        }
+    }
+    if (op.done) {
+        op.done(WriteOutcome::NotFound, true);  // the store is closing
+        return;
     }
     queueReady_.notify_one();
-    return future.get();  // rethrows StoreError when the write failed
+}
+
+void SqlStore::Answer(std::vector<Op>& ops, bool failed) {
+    for (Op& op : ops) {
+        if (!op.done) continue;
+        try {
+            op.done(failed || op.failed ? WriteOutcome::NotFound : op.outcome, failed || op.failed);
+        } catch (const std::exception& e) {
+            Log::Error("store: a write's completion threw: {}", FirstLine(e.what()));
+        }
+        op.done = nullptr;  // releases what the callback holds now, not with the next batch
+    }
 }
 
 void SqlStore::WriterLoop() {
-    std::vector<Pending*> batch;
+    std::vector<Op> batch;
     for (;;) {
         {
             std::unique_lock lock(queueMutex_);
-            queueReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and every write answered
-            const std::size_t n = std::min(queue_.size(), kMaxBatch);
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            writerIdle_ = true;
+            writerHeld_.notify_all();
+            queueReady_.wait(lock, [&] { return !holdWriter_ && (stopping_ || !queue_.empty()); });
+            writerIdle_ = false;
+            if (queue_.empty()) break;  // stopping, and every write applied
+            batch.swap(queue_);
         }
-        ApplyBatch(batch);
+        for (std::size_t first = 0; first < batch.size(); first += kMaxBatch) {
+            const std::size_t count = std::min(kMaxBatch, batch.size() - first);
+            ApplyBatch(batch, first, count);
+            std::vector<Op> chunk;
+            if (count == batch.size()) {
+                chunk.swap(batch);
+            } else {
+                chunk.assign(std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(first)),
+                             std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(first + count)));
+            }
+            // Only player data moves the generation (the served records
+            // would empty every cache at each opponent list).
+            if (std::any_of(chunk.begin(), chunk.end(),
+                            [](const Op& op) { return !op.failed && !std::holds_alternative<Served>(op.what); }))
+                generation_.fetch_add(1, std::memory_order_release);
+            const std::uint64_t n = commits_.fetch_add(1, std::memory_order_release) + 1;
+            if (observer_) observer_->Committed(n);
+            if (!log_) {
+                if (observer_) observer_->Acknowledged(n);
+                Answer(chunk, false);
+                continue;
+            }
+            {
+                std::lock_guard lock(syncMutex_);
+                unsynced_.push_back({n, std::move(chunk)});
+            }
+            syncReady_.notify_one();
+        }
+        batch.clear();
+    }
+    {
+        std::lock_guard lock(syncMutex_);
+        writerDone_ = true;
+    }
+    syncReady_.notify_one();
+}
+
+// Takes every committed batch waiting, so the flush begins after all their
+// COMMITs; while it runs, the writer commits the next ones.
+void SqlStore::SyncerLoop() {
+    std::vector<Committed> taken;
+    std::uint64_t syncs = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            syncReady_.wait(lock, [&] { return writerDone_ || !unsynced_.empty(); });
+            if (unsynced_.empty()) break;
+            taken.swap(unsynced_);
+        }
+        const std::uint64_t sync = ++syncs;
+        if (observer_) observer_->SyncBegan(sync);
+        bool failed = false;
+        try {
+            log_->Sync();
+        } catch (const std::exception& e) {
+            // Whether these writes reached the disk is unknown: none is
+            // acknowledged (503, the client sends again).
+            Log::Error("store: the log flush failed: {}", FirstLine(e.what()));
+            failed = true;
+        }
+        if (observer_) observer_->SyncEnded(sync);
+        for (auto& c : taken) {
+            if (observer_) observer_->Acknowledged(c.n);
+            Answer(c.ops, failed);
+        }
+        taken.clear();
+    }
+    {
+        std::lock_guard lock(syncMutex_);
+        syncerDone_ = true;
+    }
+    checkpointWake_.notify_one();
+}
+
+// Checkpoints off the writer's path, a few times a second while writes come.
+// SQLite starts the log over only for a transaction that began after a
+// checkpoint had copied all of it; under steady writes that never happens by
+// itself and the log would only grow. So after one that copied most of it
+// beside the writer (and a second, shorter one), the writer is held between
+// two batches while a last one copies the little that came since.
+void SqlStore::CheckpointLoop() {
+    std::uint64_t done = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            if (checkpointWake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return syncerDone_; })) return;
+        }
+        const std::uint64_t now = commits_.load(std::memory_order_acquire);
+        if (now == done) continue;
+        done = now;
+        try {
+            if (!log_->Checkpoint(false)) continue;
+            // Once more beside the writer, so that what is left for the held
+            // one is only what came during this short second pass.
+            log_->Checkpoint(false);
+            {
+                std::unique_lock lock(queueMutex_);
+                holdWriter_ = true;
+                writerHeld_.wait(lock, [&] { return writerIdle_ || stopping_; });
+            }
+            struct Release {
+                SqlStore* store;
+                ~Release() {
+                    {
+                        std::lock_guard lock(store->queueMutex_);
+                        store->holdWriter_ = false;
+                    }
+                    store->queueReady_.notify_all();
+                }
+            } release{this};
+            log_->Checkpoint(true);
+        } catch (const std::exception& e) {
+            Log::Warn("store: a checkpoint failed ({}); the next one tries again", FirstLine(e.what()));
+        }
     }
 }
 
-void SqlStore::ApplyBatch(const std::vector<Pending*>& batch, bool retried) {
-    std::vector<WriteOutcome> outcomes;
-    outcomes.reserve(batch.size());
+void SqlStore::ApplyBatch(std::vector<Op>& ops, std::size_t first, std::size_t count, bool retried) {
+    std::int64_t newest = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+        std::visit([&](const auto& w) { newest = std::max(newest, w.now); }, ops[i].what);
+    }
+    const bool prune = newest - lastPrune_ >= kPruneEverySeconds;
     try {
         if (!writer_) writer_ = backend_->Open(true);
         writer_->Begin();
-        for (Pending* p : batch) outcomes.push_back(ApplyOp(*writer_, p->op));
+        if (prune) Prune(*writer_, newest);
+        // Rows in one order in every process: two writers of one PostgreSQL
+        // database that lock the same players in opposite orders deadlock
+        // (and wait deadlock_timeout first). Uploads, then served lists, then
+        // fights, so that a fight finds a player created or an alias served
+        // in the same batch; stable, so that the writes of one row keep their
+        // order.
+        const auto rank = [](const Op& op) {
+            return std::holds_alternative<Upload>(op.what) ? 0 : std::holds_alternative<Served>(op.what) ? 1 : 2;
+        };
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = first + i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int ra = rank(ops[a]), rb = rank(ops[b]);
+            return ra != rb ? ra < rb : ops[a].hash < ops[b].hash;
+        });
+        for (const std::size_t i : order) ApplyOp(*writer_, ops[i]);
         writer_->Commit();
     } catch (const std::exception& e) {
         if (writer_) writer_->Rollback();
@@ -341,36 +713,54 @@ void SqlStore::ApplyBatch(const std::vector<Pending*>& batch, bool retried) {
             // whole batch once more on a new one.
             Log::Warn("store: a write failed ({}); trying once more on a new connection", FirstLine(e.what()));
             writer_.reset();
-            ApplyBatch(batch, true);
+            ApplyBatch(ops, first, count, true);
             return;
         }
-        if (batch.size() > 1) {
+        if (count > 1) {
             // Find the write that fails; the others still go through.
-            for (Pending* p : batch) ApplyBatch({p}, true);
+            for (std::size_t i = first; i < first + count; ++i) ApplyBatch(ops, i, 1, true);
             return;
         }
         Log::Error("store: write failed: {}", FirstLine(e.what()));
         writer_.reset();  // the connection may be gone; the next batch reopens it
-        batch.front()->done.set_exception(std::make_exception_ptr(StoreError("write failed")));
+        ops[first].failed = true;
         return;
     }
-    generation_.fetch_add(1, std::memory_order_release);
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(outcomes[i]);
+    if (prune) lastPrune_ = newest;
 }
 
-WriteOutcome SqlStore::ApplyOp(ISqlSession& s, const Op& op) {
-    if (const auto* u = std::get_if<Upload>(&op)) return ApplyUpload(s, *u);
-    return ApplyFight(s, std::get<FightResult>(op));
+void SqlStore::Prune(ISqlSession& s, std::int64_t now) {
+    const std::int64_t before = now - kWindowSeconds;
+    for (Stmt st : {Stmt::PruneServed, Stmt::PruneFights, Stmt::PruneNewIds}) s.Run(st, {before});
 }
 
-WriteOutcome SqlStore::ApplyUpload(ISqlSession& s, const Upload& u) {
-    const std::string hash = UidHash(u.uid);
-    if (s.Run(Stmt::UpdateOwn, {hash, u.name, u.heroimage, u.tenseicount, u.mugenstage, u.kakin, u.tap, u.boss,
-                                u.kakera, u.crystal, u.battle, u.win, u.lose, u.localnum, u.now}) > 0)
-        return WriteOutcome::Ok;
+void SqlStore::ApplyOp(ISqlSession& s, Op& op) {
+    if (const auto* u = std::get_if<Upload>(&op.what)) {
+        op.outcome = ApplyUpload(s, *u, op.hash);
+    } else if (const auto* f = std::get_if<FightResult>(&op.what)) {
+        op.outcome = ApplyFight(s, *f, op.hash);
+    } else {
+        ApplyServed(s, std::get<Served>(op.what));
+        op.outcome = WriteOutcome::Ok;
+    }
+}
+
+WriteOutcome SqlStore::ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash) {
+    for (Stmt update : {Stmt::UpdateOwnSameCount, Stmt::UpdateOwn}) {
+        if (s.Run(update, {hash, u.name, u.heroimage, u.tenseicount, u.mugenstage, u.kakin, u.tap, u.boss, u.kakera,
+                           u.crystal, u.battle, u.win, u.lose, u.localnum, u.now}) > 0)
+            return WriteOutcome::Ok;
+    }
     // A new player. An id that is someone's alias is a public name, not a
     // credential: whoever sends it is not that player.
     if (Exists(s, Stmt::AliasTaken, u.uid)) return WriteOutcome::Refused;
+    const int idLimit = newIdsPerHour_.load(std::memory_order_relaxed);
+    const bool counted = !u.source.empty() && idLimit > 0;
+    if (counted) {
+        const std::int64_t since = u.now - kWindowSeconds;
+        if (sharedWriters_) s.Run(Stmt::LockNewIds, {u.source, since});
+        if (Scalar(s, Stmt::CountNewIds, {u.source, since}) >= idLimit) return WriteOutcome::Limited;
+    }
     for (int attempt = 0; attempt < kAliasAttempts; ++attempt) {
         const std::string alias = key_.Alias(u.uid, attempt);
         // Aliases and ids never meet: a read by alias must never reach an owner's record.
@@ -379,16 +769,32 @@ WriteOutcome SqlStore::ApplyUpload(ISqlSession& s, const Upload& u) {
             continue;
         s.Run(Stmt::InsertOwn, {hash, alias, u.name, u.heroimage, u.tenseicount, u.mugenstage, u.kakin, u.tap,
                                 u.boss, u.kakera, u.crystal, u.battle, u.win, u.lose, u.localnum, u.now});
+        if (counted) s.Run(Stmt::AddNewId, {u.source, u.now});
         return WriteOutcome::Ok;
     }
     throw StoreError("no free alias");
 }
 
-WriteOutcome SqlStore::ApplyFight(ISqlSession& s, const FightResult& f) {
+WriteOutcome SqlStore::ApplyFight(ISqlSession& s, const FightResult& f, const std::string& hash) {
+    const std::int64_t since = f.now - kWindowSeconds;
+    if (!f.source.empty() && requireServed_.load(std::memory_order_relaxed)) {
+        const bool served = sharedWriters_ ? s.Run(Stmt::LockServed, {f.source, f.target, since}) > 0
+                                           : Scalar(s, Stmt::WasServed, {f.source, f.target, since}) > 0;
+        if (!served) return WriteOutcome::Limited;
+    }
+    const int quota = fightsPerAliasHour_.load(std::memory_order_relaxed);
+    const bool counted = !f.source.empty() && quota > 0;
+    if (counted && Scalar(s, Stmt::CountFights, {f.source, f.target, since}) >= quota) return WriteOutcome::Limited;
     const std::int64_t won = f.defenderWon ? 1 : 0;
-    if (s.Run(Stmt::FightByAlias, {f.target, won, 1 - won}) > 0) return WriteOutcome::Ok;
-    if (s.Run(Stmt::FightByUidHash, {UidHash(f.target), won, 1 - won}) > 0) return WriteOutcome::Ok;
-    return WriteOutcome::NotFound;
+    if (s.Run(Stmt::FightByAlias, {f.target, won, 1 - won}) == 0 &&
+        s.Run(Stmt::FightByUidHash, {hash, won, 1 - won}) == 0)
+        return WriteOutcome::NotFound;
+    if (counted) s.Run(Stmt::AddFightSeen, {f.source, f.target, f.now});
+    return WriteOutcome::Ok;
+}
+
+void SqlStore::ApplyServed(ISqlSession& s, const Served& served) {
+    for (const auto& alias : served.aliases) s.Run(Stmt::MarkServed, {served.source, alias, served.now});
 }
 
 std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why) {

@@ -9,6 +9,7 @@
 // flush for many uploads). A store that cannot reach its database throws
 // StoreError from any call; callers answer 503.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,19 +53,43 @@ struct Upload {
     std::int64_t heroimage = 0, tenseicount = 0, mugenstage = 0, kakin = 0, tap = 0, boss = 0, kakera = 0,
                  crystal = 0, battle = 0, win = 0, lose = 0, localnum = 0;
     std::int64_t now = 0;
+    // The sender's address for the new-id limit; "" is exempt (tools, tests).
+    std::string source;
 };
 
 // One finished fight against `target` (an alias, or the defender's own id).
 struct FightResult {
     std::string target;
     bool defenderWon = false;
+    // The sender's address for the served-alias rule and the per-alias quota;
+    // "" is exempt (tools, tests).
+    std::string source;
+    std::int64_t now = 0;  // server clock
 };
 
 enum class WriteOutcome {
     Ok,
     Refused,   // an upload under another player's alias
     NotFound,  // a fight against nobody
+    Limited,   // an abuse rule refused it (see AbuseLimits)
 };
+
+// Limits on what one source address may do, kept in the store so that every
+// process behind a balancer counts the same. 0 turns a limit off.
+struct AbuseLimits {
+    // A fight result counts only against an alias that was served to this
+    // source in an opponent list within the last hour ...
+    bool requireServed = true;
+    // ... and at most this many per source and alias per hour.
+    int fightsPerAliasHour = 3;
+    // New user ids (first uploads) per source per hour.
+    int newIdsPerHour = 100;
+    static AbuseLimits Off() { return {false, 0, 0}; }
+};
+
+// The end of a queued write: its outcome, or failed when the store could not
+// apply it (callers answer 503). Runs exactly once.
+using WriteDone = std::function<void(WriteOutcome outcome, bool failed)>;
 
 class IStore {
 public:
@@ -85,10 +110,44 @@ public:
     virtual WriteOutcome SaveUpload(const Upload& upload) = 0;
     virtual WriteOutcome AddFight(const FightResult& result) = 0;
 
+    // Queued forms of the writes for an event loop: they return at once, and
+    // `done` runs on a store thread once the write is committed and durable
+    // (or at once on the caller's thread when it is refused without the
+    // database). The default runs the blocking call.
+    virtual void SubmitUpload(Upload upload, WriteDone done) { RunNow([&] { return SaveUpload(upload); }, done); }
+    virtual void SubmitFight(FightResult result, WriteDone done) { RunNow([&] { return AddFight(result); }, done); }
+
+    // The opponent list for a source: Near, and the aliases served are
+    // remembered (at `now`, the server clock) for the fight-result rule. The
+    // record is queued before this returns, so a fight result submitted after
+    // it is checked against it.
+    virtual std::vector<PlayerRow> NearFor(const std::string& source, std::int64_t tensei, int count,
+                                           std::uint64_t pick, std::int64_t now) {
+        (void)source;
+        (void)now;
+        return Near(tensei, count, pick);
+    }
+    virtual void SetLimits(const AbuseLimits& limits) { (void)limits; }
+    // True when a read waits on a network round trip (PostgreSQL): an event
+    // loop hands such reads to worker threads instead of running them itself.
+    virtual bool ReadsBlock() const { return false; }
+
     // "" when the database is consistent, else what is wrong.
     virtual std::string Check() = 0;
     // A counter that grows with every committed write of this process.
     virtual std::uint64_t WriteGeneration() const = 0;
+
+private:
+    template <class F> static void RunNow(F&& write, const WriteDone& done) {
+        WriteOutcome outcome = WriteOutcome::NotFound;
+        try {
+            outcome = write();
+        } catch (const std::exception&) {
+            done(WriteOutcome::NotFound, true);
+            return;
+        }
+        done(outcome, false);
+    }
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://"), creating

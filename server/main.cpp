@@ -1,11 +1,15 @@
 // quorvane-server: the game server. Parses the command line, opens the store,
-// serves until SIGINT or SIGTERM, then lets every pending write finish.
+// serves until SIGINT or SIGTERM, then closes every connection and lets every
+// write already handed to the store finish.
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -24,9 +28,25 @@ struct Options {
     std::size_t maxBody = 4096;
     double rateLimit = 100;
     std::string trustedProxy;
-    int threads = 512;
+    int loops = 0, readWorkers = 16;
+    std::size_t maxHeaderBytes = 8192;
+    int maxHeaders = 64;
+    double headerTimeout = 10, bodyTimeout = 10, idleTimeout = 5;
+    int maxConnsPerSource = 256, maxConns = 20000;
+    int fightsPerAliasHour = 3, newIdsPerHour = 100;
+    bool noServedCheck = false, noAbuseLimits = false;
     bool check = false;
 };
+
+// Every connection holds a descriptor: the soft limit (often 1024) is raised
+// to the hard one.
+void RaiseDescriptorLimit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
+}
 
 // The alias key lives beside a SQLite file; a PostgreSQL server keeps it in
 // the working folder unless told otherwise.
@@ -50,9 +70,43 @@ int RunMain(int argc, char** argv) {
     app.add_option("--rate-limit", o.rateLimit, "requests per second per source address (0: off)")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e9));
-    app.add_option("--threads", o.threads, "worker threads (each kept-alive connection holds one)")
+    app.add_option("--loops", o.loops, "event-loop threads (0: one per core)")->capture_default_str()->check(CLI::Range(0, 1024));
+    app.add_option("--pg-workers", o.readWorkers, "threads for PostgreSQL reads (the loops never wait on the database)")
         ->capture_default_str()
-        ->check(CLI::Range(4, 4096));
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--max-header-bytes", o.maxHeaderBytes, "largest request line and header in bytes (else 431)")
+        ->capture_default_str()
+        ->check(CLI::Range(1024, 1 << 20));
+    app.add_option("--max-headers", o.maxHeaders, "most header lines in a request (else 431)")
+        ->capture_default_str()
+        ->check(CLI::Range(8, 10000));
+    app.add_option("--header-timeout", o.headerTimeout, "seconds for a whole request header, from its first byte")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--body-timeout", o.bodyTimeout, "seconds for a whole request body, from the end of its header")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--idle-timeout", o.idleTimeout, "seconds a kept-alive connection may wait for its next request")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--max-conns-per-source", o.maxConnsPerSource,
+                   "open connections per source address (0: no cap; the trusted proxy is exempt)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1 << 20));
+    app.add_option("--max-conns", o.maxConns, "open connections in all (when full, the longest idle one is closed)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1 << 22));
+    app.add_option("--fights-per-alias-hour", o.fightsPerAliasHour,
+                   "fight results per source address and opponent alias an hour (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1 << 30));
+    app.add_option("--new-ids-per-hour", o.newIdsPerHour, "new user ids per source address an hour (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1 << 30));
+    app.add_flag("--no-served-check", o.noServedCheck,
+                 "accept fight results against aliases that were not served to the sender");
+    app.add_flag("--no-abuse-limits", o.noAbuseLimits,
+                 "turn off the three rules above (benchmarks and tests from one address)");
     app.add_flag("--check", o.check, "check the database's integrity, print ok or the problem, exit");
     std::string host;
     int port = 0;
@@ -108,7 +162,21 @@ int RunMain(int argc, char** argv) {
     config.maxBody = o.maxBody;
     config.rateLimit = o.rateLimit;
     config.trustedProxy = o.trustedProxy;
-    config.threads = o.threads;
+    config.loops = o.loops;
+    config.readWorkers = o.readWorkers;
+    config.maxHeaderBytes = o.maxHeaderBytes;
+    config.maxHeaders = o.maxHeaders;
+    config.headerTimeout = o.headerTimeout;
+    config.bodyTimeout = o.bodyTimeout;
+    config.idleTimeout = o.idleTimeout;
+    config.maxConnsPerSource = o.maxConnsPerSource;
+    config.maxConns = o.maxConns;
+    qv::server::AbuseLimits limits;
+    limits.requireServed = !o.noServedCheck;
+    limits.fightsPerAliasHour = o.fightsPerAliasHour;
+    limits.newIdsPerHour = o.newIdsPerHour;
+    store->SetLimits(o.noAbuseLimits ? qv::server::AbuseLimits::Off() : limits);
+    RaiseDescriptorLimit();
     qv::server::GameServer server(*store, config);
     if (!server.Bind(&why)) {
         qv::Log::Error("quorvane-server: {}", why);
@@ -118,13 +186,23 @@ int RunMain(int argc, char** argv) {
         int sig = 0;
         sigwait(&signals, &sig);
         server.Stop();
+        // Whatever holds up the rest of the shutdown (a store that cannot
+        // reach its database), the process ends soon after the signal: every
+        // acknowledged write is committed already.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+            qv::Log::Error("quorvane-server: shutdown took too long, exiting");
+            std::_Exit(1);
+        }).detach();
     });
     const bool v6 = host.find(':') != std::string::npos;
-    qv::Log::Info("quorvane-server: protocol {}, listening on {}://{}{}{}:{}, store {}, {} threads, max body {}, "
-                  "rate limit {}",
+    qv::Log::Info("quorvane-server: protocol {}, listening on {}://{}{}{}:{}, store {}, {} loops, max body {}, "
+                  "rate limit {}, abuse limits {}",
                   qv::protocol::kVersion, server.Tls() ? "https" : "http", v6 ? "[" : "", host, v6 ? "]" : "",
-                  server.Port(), qv::server::RedactUrl(o.db), o.threads, o.maxBody,
-                  o.rateLimit > 0 ? fmt::format("{}/s", o.rateLimit) : std::string("off"));
+                  server.Port(), qv::server::RedactUrl(o.db),
+                  o.loops > 0 ? o.loops : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+                  o.maxBody, o.rateLimit > 0 ? fmt::format("{}/s", o.rateLimit) : std::string("off"),
+                  o.noAbuseLimits ? "off" : "on");
     const bool ok = server.Run();
     if (!ok) qv::Log::Error("quorvane-server: serving stopped with an error");
     // Wake the waiter if serving ended by itself.

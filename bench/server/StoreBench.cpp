@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../ScratchDir.h"
+#include "BenchPlayers.h"
 #include "Store.h"
 
 namespace {
@@ -18,21 +19,8 @@ using namespace qv::server;
 
 constexpr int kPlayers = 100000;
 
-std::string Uid(int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "b%011d", i);
-    return buf;
-}
-
-Upload MakeUpload(int i, int tap) {
-    Upload u;
-    u.uid = Uid(i);
-    u.name = "Bench";
-    u.tenseicount = 1 + i % 200;
-    u.mugenstage = i % 500;
-    u.tap = tap;
-    return u;
-}
+std::string Uid(int i) { return qv::bench::BenchUid(i); }
+Upload MakeUpload(int i, int tap) { return qv::bench::BenchUpload(i, tap); }
 
 // One seeded SQLite store for the whole run. Its folder is removed at exit,
 // after the store has closed the database.

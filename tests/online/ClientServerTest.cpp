@@ -61,6 +61,8 @@ protected:
     void SetUp() override {
         StoreParamTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The fights here are posted without an opponent list first.
+        store_->SetLimits(server::AbuseLimits::Off());
         server_ = std::make_unique<InProcessServer>(*store_, InProcessServer::Defaults(), [] { return kServerNow; });
         http_ = MakeCurlHttpClient(5);
         api_ = std::make_unique<ServerApi>(*http_, server_->base());

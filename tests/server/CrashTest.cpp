@@ -41,7 +41,7 @@ TEST_P(CrashTest, KilledUnderLoadLosesNoAcknowledgedUpload) {
     TestDatabase db(GetParam());
     const std::string keyFile = (db.dir() / "alias.key").string();
     const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--rate-limit", "0", "--db", db.url(),
-                                           "--alias-key-file", keyFile, "--threads", "64"};
+                                           "--alias-key-file", keyFile, "--no-abuse-limits"};
     constexpr int kThreads = 16, kUidsPerThread = 8;
     // Per uid: the highest tap acknowledged and the highest sent.
     std::map<std::string, std::pair<int, int>> acked;

@@ -48,6 +48,8 @@ protected:
     void SetUp() override {
         StoreParamTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // One client address posts everything here, as a benchmark would.
+        store_->SetLimits(server::AbuseLimits::Off());
         server_ = std::make_unique<InProcessServer>(*store_, InProcessServer::Defaults(), [] { return kNow; });
         client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
     }
@@ -143,7 +145,9 @@ TEST_P(HttpTest, BadInputIsRefusedWithAReason) {
         },
         "application/x-www-form-urlencoded");
     // The refusal may close the connection while the client still writes.
-    if (chunked) EXPECT_EQ(chunked->status, 411);
+    if (chunked) {
+        EXPECT_EQ(chunked->status, 411);
+    }
     EXPECT_TRUE(store().FindOwner(Uid(9)) == std::nullopt) << "nothing of it was stored";
 
     EXPECT_EQ(Get(std::string(protocol::kMyDataGet) + "?uid=abc")->status, 400);

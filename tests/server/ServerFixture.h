@@ -144,7 +144,8 @@ public:
         server::ServerConfig c;
         c.port = 0;
         c.rateLimit = 0;
-        c.threads = 80;
+        c.loops = 2;
+        c.maxConnsPerSource = 0;  // every test client is 127.0.0.1
         return c;
     }
     int port() const { return server_.Port(); }

@@ -45,6 +45,7 @@ public:
     }
     ~ServerProcess() { Kill(SIGKILL); }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     void Kill(int sig) {
         if (pid_ <= 0) return;
         ::kill(pid_, sig);
