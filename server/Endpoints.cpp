@@ -72,23 +72,21 @@ bool IsRead(std::string_view path) {
            path == proto::kMyRankingGet;
 }
 
-// The ranking is the most expensive read and the most often repeated one:
-// each thread keeps the body it made last and serves it again within the
-// same second until a write of this process changes the data.
-struct RankingCache {
-    std::uint64_t instance = 0;
+// Each thread's copy of the shared ranking, so that a loop takes the lock
+// once a second at most; the serial tells the copies of two servers apart.
+struct LocalRanking {
+    std::uint64_t serial = 0;
     std::int64_t second = -1;
     std::uint64_t generation = 0;
     std::shared_ptr<const std::string> body;
 };
-thread_local RankingCache tRanking;
-
-std::atomic<std::uint64_t> gInstances{0};
+thread_local LocalRanking tRanking;
+std::atomic<std::uint64_t> gSerials{0};
 
 }  // namespace
 
 Endpoints::Endpoints(IStore& store, Clock clock, double rateLimit, int readWorkers)
-    : store_(store), clock_(std::move(clock)), limiter_(rateLimit), instance_(++gInstances) {
+    : store_(store), clock_(std::move(clock)), limiter_(rateLimit), serial_(++gSerials) {
     if (store_.ReadsBlock()) workers_ = std::make_unique<boost::asio::thread_pool>(std::max(readWorkers, 1));
 }
 
@@ -108,6 +106,10 @@ void Endpoints::Handle(Call call, Reply reply) {
     const std::string_view query = q == std::string_view::npos ? std::string_view() : call.target.substr(q + 1);
     if (call.get && IsRead(path)) {
         if (!workers_) return reply(Read(call, path, query));
+        // The cached ranking needs no worker: a hop there and back would cost
+        // more than the answer.
+        if (path == proto::kRankingDataGet)
+            if (auto body = CachedRanking(clock_(), store_.WriteGeneration())) return reply(Answer{200, kJson, {}, body});
         // The query is a view into the connection's request, which stays
         // until the answer is written; the pool gets its own copies anyway.
         boost::asio::post(*workers_, [this, call = std::move(call), path, query = std::string(query),
@@ -163,17 +165,28 @@ Answer Endpoints::Read(const Call& call, std::string_view path, std::string_view
     }
 }
 
+
+std::shared_ptr<const std::string> Endpoints::CachedRanking(std::int64_t now, std::uint64_t generation) const {
+    LocalRanking& t = tRanking;
+    if (t.serial == serial_ && t.body && t.second == now && t.generation == generation) return t.body;
+    std::lock_guard lock(rankingMutex_);
+    if (!ranking_.body || ranking_.second != now || ranking_.generation != generation) return nullptr;
+    t = {serial_, now, generation, ranking_.body};
+    return t.body;
+}
+
 Answer Endpoints::Ranking() {
     const std::int64_t now = clock_();
     const std::uint64_t generation = store_.WriteGeneration();
-    RankingCache& c = tRanking;
-    if (c.instance != instance_ || c.second != now || c.generation != generation || !c.body) {
-        c.body = std::make_shared<const std::string>(RecordArray(store_.Ranking(proto::kRankingSize), View::Listed, now));
-        c.instance = instance_;
-        c.second = now;
-        c.generation = generation;
+    auto body = CachedRanking(now, generation);
+    if (!body) {
+        // Made outside the lock: two threads may both make it once, which is
+        // cheaper than every asker waiting on one query.
+        body = std::make_shared<const std::string>(RecordArray(store_.Ranking(proto::kRankingSize), View::Listed, now));
+        std::lock_guard lock(rankingMutex_);
+        ranking_ = {now, generation, body};
     }
-    return Answer{200, kJson, {}, c.body};
+    return Answer{200, kJson, {}, body};
 }
 
 namespace {

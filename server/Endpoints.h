@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,9 @@ public:
 private:
     Answer Read(const Call& call, std::string_view path, std::string_view query);
     Answer Ranking();
+    // The ranking made within second `now` and since the last write of this
+    // process, or nullptr.
+    std::shared_ptr<const std::string> CachedRanking(std::int64_t now, std::uint64_t generation) const;
     void UserDataPost(Call& call, Reply& reply);
     void TaisenDataPost(Call& call, Reply& reply);
 
@@ -65,7 +69,17 @@ private:
     RateLimiter limiter_;
     std::unique_ptr<boost::asio::thread_pool> workers_;
     std::atomic<int> pendingWrites_{0};
-    const std::uint64_t instance_;  // tells the thread-local ranking caches apart
+    // The ranking is the most expensive read and the most often repeated
+    // one: the same body goes to every asker within one second, until a
+    // write of this process changes the data.
+    struct RankingBody {
+        std::int64_t second = -1;
+        std::uint64_t generation = 0;
+        std::shared_ptr<const std::string> body;
+    };
+    mutable std::mutex rankingMutex_;
+    RankingBody ranking_;
+    const std::uint64_t serial_;
 };
 
 }  // namespace qv::server
