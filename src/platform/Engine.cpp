@@ -37,7 +37,6 @@ void Engine::List(Component& c) {
         it->off = false;
         return;
     }
-    // A slot before the loop's keeps the loop on the slot it was at.
     if (inUpdate_) {
         // Behind the loop's slot it moves the loop on by one; a component
         // added during the loop goes last, behind the loop's end.
@@ -185,7 +184,7 @@ Node* Engine::HitTest(Vec2 pos) const {
     Vec2 p = pos;
     for (std::size_t i = 0; i < hitEntries_.size();) {
         const HitEntry& e = hitEntries_[i];
-        const Node& n = *e.node;
+        Node& n = *e.node;
         const std::size_t end = static_cast<std::size_t>(e.end);
         if (!n.ActiveSelf() || n.IsDestroyed()) {
             i = end;
@@ -204,7 +203,7 @@ Node* Engine::HitTest(Vec2 pos) const {
             i = end;  // nothing of it is drawn there
             continue;
         }
-        if (TakesTouch(n) && n.RectOf(world).Contains(p)) hit = const_cast<Node*>(&n);
+        if (TakesTouch(n) && n.RectOf(world).Contains(p)) hit = &n;
         ++i;
     }
     return hit;

@@ -28,18 +28,17 @@ bool ScrollList::Shown(const Node& row) const {
     return row.ActiveSelf() || std::binary_search(culled_.begin(), culled_.end(), &row);
 }
 
-template <class F> std::vector<bool> ScrollList::ForShownRows(F&& f) {
-    std::vector<bool> found(culled_.size());
+template <class F> void ScrollList::ForShownRows(F&& f) {
     for (const auto& child : content->children()) {
         Node& row = *child;
         if (!row.ActiveSelf()) {
             const auto it = std::lower_bound(culled_.begin(), culled_.end(), &row);
             if (it == culled_.end() || *it != &row) continue;  // hidden by its menu, not by the window
-            found[static_cast<std::size_t>(it - culled_.begin())] = true;
+            f(row, static_cast<std::size_t>(it - culled_.begin()));
+        } else {
+            f(row, culled_.size());
         }
-        f(row);
     }
-    return found;
 }
 
 void ScrollList::Relayout() {
@@ -49,7 +48,7 @@ void ScrollList::Relayout() {
     const int cols = std::max(1, columns);
     float y = padTop, lineH = 0, bottom = 0;
     int col = 0;
-    ForShownRows([&](Node& row) {
+    ForShownRows([&](Node& row, std::size_t) {
         const float stepX = cell.x > 0 ? cell.x : row.size.x;
         const float stepY = cell.y > 0 ? cell.y : row.size.y;
         row.pos = {padLeft + static_cast<float>(col) * stepX, y};
@@ -96,17 +95,20 @@ void ScrollList::Apply() {
     node().clipChildren = true;  // a row cut by an edge shows only what lies inside
     offset_ = std::clamp(offset_, 0.0f, MaxOffset());
     content->pos.y = -offset_;
-    std::vector<Node*> culled;
-    const std::vector<bool> found = ForShownRows([&](Node& row) {
+    // The buffers are kept between calls: an open menu's list applies every frame.
+    nextCulled_.clear();
+    found_.assign(culled_.size(), false);
+    ForShownRows([&](Node& row, std::size_t culledAt) {
+        if (culledAt < found_.size()) found_[culledAt] = true;
         const bool visible = Visible(row);
         row.SetActive(visible);
-        if (!visible) culled.push_back(&row);
+        if (!visible) nextCulled_.push_back(&row);
     });
     // A culled row moved out of the content is shown again, and no longer culled.
     for (std::size_t i = 0; i < culled_.size(); ++i)
-        if (!found[i]) culled_[i]->SetActive(true);
-    std::sort(culled.begin(), culled.end());
-    culled_ = std::move(culled);
+        if (!found_[i]) culled_[i]->SetActive(true);
+    std::sort(nextCulled_.begin(), nextCulled_.end());
+    culled_.swap(nextCulled_);
     PlaceIndicator();
 }
 

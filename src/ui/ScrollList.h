@@ -73,9 +73,11 @@ private:
     void Snap();
     void PlaceIndicator();
     std::vector<Node*> culled_;  // sorted by address, for the lookups of each frame
-    // f(row) for each row that is shown or culled by the window; returns
-    // which entries of culled_ were met.
-    template <class F> std::vector<bool> ForShownRows(F&& f);
+    // f(row, i) for each row that is shown or culled by the window: i is the
+    // row's index in culled_, or culled_.size() for a shown row.
+    template <class F> void ForShownRows(F&& f);
+    std::vector<Node*> nextCulled_;  // Apply's buffers
+    std::vector<bool> found_;
     Node* indicator_ = nullptr;
     float offset_ = 0;
     float rowsHeight_ = 0;
