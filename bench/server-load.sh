@@ -15,7 +15,8 @@
 #
 # Usage: bench/server-load.sh [BUILD_DIR]
 # Settings: QV_BENCH_SECONDS (10 per run), QV_BENCH_PLAYERS (100000),
-# QV_BENCH_WRK_THREADS (half the cores, at most 8), QV_BENCH_OLD_SERVER.
+# QV_BENCH_WRK_THREADS (half the cores, at most 8), QV_BENCH_OLD_SERVER,
+# QV_BENCH_NEW_FLAGS (more options for the new server, e.g. "--loops 8").
 # Only loopback addresses are used; every run is bounded in time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +30,7 @@ pg_url=${QV_BENCH_PG_URL:-${QV_TEST_PG_URL:-}}
 lua=$root/bench/server-load.lua
 clients=$root/bench/server-clients.py
 old_server=${QV_BENCH_OLD_SERVER:-}
+new_flags=${QV_BENCH_NEW_FLAGS:-}
 nginx_port=18780
 server_port=18787
 
@@ -110,6 +112,7 @@ bench_flags() {  # bench_flags BINARY
 start_server() {  # start_server DB_URL [BINARY]
   local binary=${2:-$server} flags
   read -r -a flags <<<"$(bench_flags "$binary" | tr '\n' ' ')"
+  [[ $binary != "$server" ]] || flags+=($new_flags)
   "$binary" --listen "127.0.0.1:$server_port" --db "$1" --alias-key-file "$work/alias.key" \
     --rate-limit 0 "${flags[@]}" 2>>"$work/server.log" &
   server_pid=$!
@@ -200,7 +203,7 @@ pg_url_of() {  # a schema of its own, new for every run
 }
 
 echo "machine: $cores cores; wrk: $wrk_threads threads, ${seconds} s per run; $players players"
-echo "new: $server ($(bench_flags "$server" | tr '\n' ' '))"
+echo "new: $server ($(bench_flags "$server" | tr '\n' ' ')$new_flags)"
 [[ -z $old_server ]] || echo "old: $old_server ($(bench_flags "$old_server" | tr '\n' ' '))"
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # the attack's 2,000 connections
 printf '%-14s %-8s %5s %10s %10s %9s %7s\n' server mode conns "req/s" "2xx/s" "p99 ms" errors

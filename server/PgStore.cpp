@@ -3,6 +3,7 @@
 // and the same schema as SQLite with the rank index kept by a trigger.
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <string>
@@ -29,6 +30,57 @@ CREATE OR REPLACE TRIGGER players_hist AFTER INSERT OR UPDATE OF tenseicount ON 
   FOR EACH ROW EXECUTE FUNCTION players_hist();
 DELETE FROM tensei_hist WHERE players <= 0;
 )sql";
+
+// Statements that have a form for many parameter lists at once: each
+// parameter is an array with one element per list, and the statement returns
+// the (1-based) number of each list that changed a row. One statement in
+// place of a round trip per list.
+struct BulkDef {
+    Stmt stmt;
+    const char* name;
+    const char* sql;
+};
+constexpr BulkDef kBulk[] = {
+    {Stmt::UpdateOwnSameCount, "update_own_same_each",
+     "UPDATE players AS p SET name = v.name, heroimage = v.heroimage, mugenstage = v.mugenstage, kakin = v.kakin, "
+     "tap = v.tap, boss = v.boss, kakera = v.kakera, crystal = v.crystal, own_battle = v.own_battle, "
+     "own_win = v.own_win, own_lose = v.own_lose, localnum = v.localnum, updated = v.updated "
+     "FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[], $7::bigint[], "
+     "$8::bigint[], $9::bigint[], $10::bigint[], $11::bigint[], $12::bigint[], $13::bigint[], $14::bigint[], "
+     "$15::bigint[]) WITH ORDINALITY AS v(uid_hash, name, heroimage, tenseicount, mugenstage, kakin, tap, boss, "
+     "kakera, crystal, own_battle, own_win, own_lose, localnum, updated, n) "
+     "WHERE p.uid_hash = v.uid_hash AND p.tenseicount = v.tenseicount RETURNING v.n"},
+};
+
+const BulkDef* BulkFor(Stmt s) {
+    for (const auto& b : kBulk) {
+        if (b.stmt == s) return &b;
+    }
+    return nullptr;
+}
+
+// One array parameter in PostgreSQL's text form: every text element quoted,
+// with its quotes and backslashes escaped, so that no element can end early
+// or read as NULL.
+std::string ArrayParam(const std::vector<std::vector<SqlValue>>& each, std::size_t col) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < each.size(); ++i) {
+        if (i > 0) out += ',';
+        const SqlValue& v = each[i].at(col);
+        if (const auto* n = std::get_if<std::int64_t>(&v)) {
+            out += std::to_string(*n);
+            continue;
+        }
+        out += '"';
+        for (const char c : std::get<std::string>(v)) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
 
 class PgRow final : public SqlRow {
 public:
@@ -82,7 +134,7 @@ public:
         txn_.reset();
     }
 
-    std::int64_t Run(Stmt s, std::initializer_list<SqlValue> params, const RowFn& onRow) override {
+    std::int64_t RunWith(Stmt s, std::span<const SqlValue> params, const RowFn& onRow) override {
         std::int64_t changed = 0;
         Guard([&] {
             const int idx = static_cast<int>(s);
@@ -99,16 +151,32 @@ public:
                     args.push_back(std::get<std::string>(p));
                 }
             }
-            pqxx::result r;
-            if (txn_) {
-                r = txn_->exec_prepared(SqlName(s), pqxx::prepare::make_dynamic_params(args));
-            } else {
-                pqxx::nontransaction nt(conn_);
-                r = nt.exec_prepared(SqlName(s), pqxx::prepare::make_dynamic_params(args));
-            }
+            const pqxx::result r = Exec(SqlName(s), args);
             changed = r.affected_rows();
             if (onRow) {
                 for (const auto& row : r) onRow(PgRow(row));
+            }
+        });
+        return changed;
+    }
+
+    std::vector<std::int64_t> RunEach(Stmt s, const std::vector<std::vector<SqlValue>>& each) override {
+        const BulkDef* bulk = BulkFor(s);
+        if (!bulk || each.size() < 2) return ISqlSession::RunEach(s, each);
+        std::vector<std::int64_t> changed(each.size(), 0);
+        Guard([&] {
+            const int idx = static_cast<int>(s);
+            if (!bulkPrepared_[idx]) {
+                conn_.prepare(bulk->name, bulk->sql);
+                bulkPrepared_[idx] = true;
+            }
+            std::vector<std::string> args;
+            const std::size_t cols = each.front().size();
+            args.reserve(cols);
+            for (std::size_t c = 0; c < cols; ++c) args.push_back(ArrayParam(each, c));
+            for (const auto& row : Exec(bulk->name, args)) {
+                const auto n = PgRow(row).Int(0);
+                if (n >= 1 && n <= static_cast<std::int64_t>(each.size())) changed[static_cast<std::size_t>(n - 1)] = 1;
             }
         });
         return changed;
@@ -125,14 +193,20 @@ private:
         }
     }
 
+    pqxx::result Exec(const char* name, const std::vector<std::string>& args) {
+        if (txn_) return txn_->exec_prepared(name, pqxx::prepare::make_dynamic_params(args));
+        pqxx::nontransaction nt(conn_);
+        return nt.exec_prepared(name, pqxx::prepare::make_dynamic_params(args));
+    }
+
     pqxx::connection conn_;
     std::unique_ptr<pqxx::work> txn_;
-    std::bitset<kStmtCount> prepared_;
+    std::bitset<kStmtCount> prepared_, bulkPrepared_;
 };
 
 class PgBackend final : public ISqlBackend {
 public:
-    explicit PgBackend(std::string url) : url_(std::move(url)) {}
+    PgBackend(std::string url, std::size_t writers) : url_(std::move(url)), writers_(writers) {}
     std::unique_ptr<ISqlSession> Open(bool writer) override { return std::make_unique<PgSession>(url_, writer); }
     // PostgreSQL keeps its own files consistent; the store's checks do the rest.
     std::string EngineCheck(ISqlSession&) override { return ""; }
@@ -140,14 +214,20 @@ public:
     bool ReaderPerThread() const override { return false; }
     bool ReadsBlock() const override { return true; }
     bool SharedWriters() const override { return true; }  // every server process behind the balancer
+    // The database spends most of an upload's time on its own side (the
+    // row and its indexes), one connection at a time: several keep it busy.
+    std::size_t Writers() const override { return writers_; }
     std::unique_ptr<ISqlLog> OpenLog() override { return nullptr; }  // its COMMIT waits for the server's flush
 
 private:
     std::string url_;
+    std::size_t writers_;
 };
 
 }  // namespace
 
-std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url) { return std::make_unique<PgBackend>(url); }
+std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers) {
+    return std::make_unique<PgBackend>(url, std::max<std::size_t>(writers, 1));
+}
 
 }  // namespace qv::server

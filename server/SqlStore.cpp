@@ -156,6 +156,10 @@ constexpr int kAliasAttempts = 16;
 constexpr std::int64_t kWindowSeconds = 3600;
 constexpr std::int64_t kPruneEverySeconds = 60;
 constexpr std::size_t kMaxQueuedLists = 1 << 16;
+// Checkpoint passes beside the writer before one holds it: the pause of the
+// held one is about as long as the last of them.
+constexpr int kCatchUpPasses = 6;
+constexpr auto kShortPass = std::chrono::milliseconds(4);
 
 std::atomic<std::uint64_t> gNextSerial{1};
 
@@ -174,6 +178,13 @@ struct ThreadReaders {
 thread_local ThreadReaders tReaders;
 
 }  // namespace
+
+std::vector<std::int64_t> ISqlSession::RunEach(Stmt s, const std::vector<std::vector<SqlValue>>& each) {
+    std::vector<std::int64_t> changed;
+    changed.reserve(each.size());
+    for (const auto& params : each) changed.push_back(RunWith(s, params, {}));
+    return changed;
+}
 
 const char* SqlText(Stmt s) { return kStatements[static_cast<int>(s)].sql; }
 const char* SqlName(Stmt s) { return kStatements[static_cast<int>(s)].name; }
@@ -259,12 +270,19 @@ SqlStore::SqlStore(std::unique_ptr<ISqlBackend> backend, AliasKey key, IStoreObs
       sharedWriters_(backend_->SharedWriters()),
       registry_(std::make_shared<ReaderRegistry>()),
       serial_(gNextSerial.fetch_add(1)) {
-    writer_ = backend_->Open(true);
-    log_ = backend_->OpenLog();
-    writerThread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "qv-writer");
-        WriterLoop();
-    });
+    const std::size_t writers = std::max<std::size_t>(1, backend_->Writers());
+    for (std::size_t i = 0; i < writers; ++i) {
+        lanes_.push_back(std::make_unique<Lane>());
+        lanes_.back()->writer = backend_->Open(true);
+    }
+    // The log's flush and checkpoints follow the one writer of a file.
+    log_ = writers == 1 ? backend_->OpenLog() : nullptr;
+    for (auto& lane : lanes_) {
+        lane->thread = std::thread([this, l = lane.get()] {
+            pthread_setname_np(pthread_self(), "qv-writer");
+            WriterLoop(*l);
+        });
+    }
     if (log_) {
         syncerThread_ = std::thread([this] {
             pthread_setname_np(pthread_self(), "qv-syncer");
@@ -282,13 +300,18 @@ SqlStore::~SqlStore() {
         std::lock_guard lock(queueMutex_);
         stopping_ = true;
     }
-    queueReady_.notify_all();
-    writerThread_.join();  // every queued write applied; the syncer answers the last
-    if (syncerThread_.joinable()) syncerThread_.join();
+    for (auto& lane : lanes_) lane->ready.notify_all();
+    for (auto& lane : lanes_) lane->thread.join();  // every queued write applied
+    {
+        std::lock_guard lock(syncMutex_);
+        writerDone_ = true;
+    }
+    syncReady_.notify_one();
+    if (syncerThread_.joinable()) syncerThread_.join();  // answers the last
     if (checkpointThread_.joinable()) checkpointThread_.join();
     registry_->CloseAll();
     log_.reset();
-    writer_.reset();  // last: the final checkpoint
+    lanes_.clear();  // last: the final checkpoint
 }
 
 void SqlStore::SetLimits(const AbuseLimits& limits) {
@@ -519,23 +542,55 @@ WriteOutcome SqlStore::Wait(Op op) {
     return w.outcome;
 }
 
+std::size_t SqlStore::LaneOf(const std::string& hash) const {
+    if (lanes_.size() == 1) return 0;
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < hash.size() && i < 8; ++i) v = v * 31 + static_cast<unsigned char>(hash[i]);
+    return v % lanes_.size();
+}
+
 void SqlStore::Enqueue(Op op) {
+    std::vector<std::pair<Op, Lane*>> parts;
+    if (auto* served = std::get_if<Served>(&op.what); served && lanes_.size() > 1) {
+        // Each alias's record goes where the fights against that alias go.
+        std::vector<Served> split(lanes_.size());
+        for (auto& alias : served->aliases) {
+            Served& part = split[LaneOf(UidHash(alias))];
+            part.aliases.push_back(std::move(alias));
+        }
+        for (std::size_t i = 0; i < split.size(); ++i) {
+            if (split[i].aliases.empty()) continue;
+            split[i].source = served->source;
+            split[i].now = served->now;
+            parts.push_back({Op{std::move(split[i]), {}, {}}, lanes_[i].get()});
+        }
+    } else {
+        Lane* lane = lanes_[LaneOf(op.hash)].get();
+        parts.push_back({std::move(op), lane});
+    }
     {
         std::lock_guard lock(queueMutex_);
-        // Opponent lists are not waited for, so nothing else bounds them: a
-        // flood of lists is dropped (its fights then count as not served)
-        // rather than grow the queue without end.
-        const bool dropped = !op.done && queue_.size() >= kMaxQueuedLists;
-        if (!stopping_ && !dropped) {
-            queue_.push_back(std::move(op));
-            op.done = nullptr;
+        for (auto& [part, lane] : parts) EnqueueLocked(part, *lane);
+    }
+    for (auto& [part, lane] : parts) {
+        if (part.done) {
+            part.done(WriteOutcome::NotFound, true);  // the store is closing
+        } else {
+            lane->ready.notify_one();
         }
     }
-    if (op.done) {
-        op.done(WriteOutcome::NotFound, true);  // the store is closing
-        return;
+}
+
+// Leaves op.done set when the write was not queued.
+void SqlStore::EnqueueLocked(Op& op, Lane& lane) {
+    // Opponent lists are not waited for, so nothing else bounds them: a
+    // flood of lists is dropped (its fights then count as not served)
+    // rather than grow the queue without end.
+    const bool dropped = !op.done && lane.queue.size() >= kMaxQueuedLists;
+    if (!stopping_ && !dropped) {
+        lane.queue.push_back(std::move(op));
+        op.done = nullptr;
     }
-    queueReady_.notify_one();
 }
 
 void SqlStore::Answer(std::vector<Op>& ops, bool failed) {
@@ -550,21 +605,21 @@ void SqlStore::Answer(std::vector<Op>& ops, bool failed) {
     }
 }
 
-void SqlStore::WriterLoop() {
+void SqlStore::WriterLoop(Lane& lane) {
     std::vector<Op> batch;
     for (;;) {
         {
             std::unique_lock lock(queueMutex_);
-            writerIdle_ = true;
+            lane.idle = true;
             writerHeld_.notify_all();
-            queueReady_.wait(lock, [&] { return !holdWriter_ && (stopping_ || !queue_.empty()); });
-            writerIdle_ = false;
-            if (queue_.empty()) break;  // stopping, and every write applied
-            batch.swap(queue_);
+            lane.ready.wait(lock, [&] { return !holdWriter_ && (stopping_ || !lane.queue.empty()); });
+            lane.idle = false;
+            if (lane.queue.empty()) break;  // stopping, and every write applied
+            batch.swap(lane.queue);
         }
         for (std::size_t first = 0; first < batch.size(); first += kMaxBatch) {
             const std::size_t count = std::min(kMaxBatch, batch.size() - first);
-            ApplyBatch(batch, first, count);
+            ApplyBatch(lane, batch, first, count);
             std::vector<Op> chunk;
             if (count == batch.size()) {
                 chunk.swap(batch);
@@ -592,11 +647,6 @@ void SqlStore::WriterLoop() {
         }
         batch.clear();
     }
-    {
-        std::lock_guard lock(syncMutex_);
-        writerDone_ = true;
-    }
-    syncReady_.notify_one();
 }
 
 // Takes every committed batch waiting, so the flush begins after all their
@@ -654,13 +704,18 @@ void SqlStore::CheckpointLoop() {
         done = now;
         try {
             if (!log_->Checkpoint(false)) continue;
-            // Once more beside the writer, so that what is left for the held
-            // one is only what came during this short second pass.
-            log_->Checkpoint(false);
+            // Again beside the writer, each pass copying what came during
+            // the one before, until a pass is short: the held one then has
+            // only what came during that pass to copy.
+            for (int pass = 0; pass < kCatchUpPasses; ++pass) {
+                const auto began = std::chrono::steady_clock::now();
+                log_->Checkpoint(false);
+                if (std::chrono::steady_clock::now() - began < kShortPass) break;
+            }
             {
                 std::unique_lock lock(queueMutex_);
                 holdWriter_ = true;
-                writerHeld_.wait(lock, [&] { return writerIdle_ || stopping_; });
+                writerHeld_.wait(lock, [&] { return lanes_.front()->idle || stopping_; });
             }
             struct Release {
                 SqlStore* store;
@@ -669,7 +724,7 @@ void SqlStore::CheckpointLoop() {
                         std::lock_guard lock(store->queueMutex_);
                         store->holdWriter_ = false;
                     }
-                    store->queueReady_.notify_all();
+                    store->lanes_.front()->ready.notify_all();
                 }
             } release{this};
             log_->Checkpoint(true);
@@ -679,16 +734,16 @@ void SqlStore::CheckpointLoop() {
     }
 }
 
-void SqlStore::ApplyBatch(std::vector<Op>& ops, std::size_t first, std::size_t count, bool retried) {
+void SqlStore::ApplyBatch(Lane& lane, std::vector<Op>& ops, std::size_t first, std::size_t count, bool retried) {
     std::int64_t newest = 0;
     for (std::size_t i = first; i < first + count; ++i) {
         std::visit([&](const auto& w) { newest = std::max(newest, w.now); }, ops[i].what);
     }
-    const bool prune = newest - lastPrune_ >= kPruneEverySeconds;
+    const bool prune = &lane == lanes_.front().get() && newest - lane.lastPrune >= kPruneEverySeconds;
     try {
-        if (!writer_) writer_ = backend_->Open(true);
-        writer_->Begin();
-        if (prune) Prune(*writer_, newest);
+        if (!lane.writer) lane.writer = backend_->Open(true);
+        lane.writer->Begin();
+        if (prune) Prune(*lane.writer, newest);
         // Rows in one order in every process: two writers of one PostgreSQL
         // database that lock the same players in opposite orders deadlock
         // (and wait deadlock_timeout first). Uploads, then served lists, then
@@ -704,29 +759,32 @@ void SqlStore::ApplyBatch(std::vector<Op>& ops, std::size_t first, std::size_t c
             const int ra = rank(ops[a]), rb = rank(ops[b]);
             return ra != rb ? ra < rb : ops[a].hash < ops[b].hash;
         });
-        for (const std::size_t i : order) ApplyOp(*writer_, ops[i]);
-        writer_->Commit();
+        const std::vector<bool> applied = ApplySameCountUploads(*lane.writer, ops, order);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (!applied[k]) ApplyOp(*lane.writer, ops[order[k]]);
+        }
+        lane.writer->Commit();
     } catch (const std::exception& e) {
-        if (writer_) writer_->Rollback();
+        if (lane.writer) lane.writer->Rollback();
         if (!retried) {
             // The connection may have been lost (a database restart): the
             // whole batch once more on a new one.
             Log::Warn("store: a write failed ({}); trying once more on a new connection", FirstLine(e.what()));
-            writer_.reset();
-            ApplyBatch(ops, first, count, true);
+            lane.writer.reset();
+            ApplyBatch(lane, ops, first, count, true);
             return;
         }
         if (count > 1) {
             // Find the write that fails; the others still go through.
-            for (std::size_t i = first; i < first + count; ++i) ApplyBatch(ops, i, 1, true);
+            for (std::size_t i = first; i < first + count; ++i) ApplyBatch(lane, ops, i, 1, true);
             return;
         }
         Log::Error("store: write failed: {}", FirstLine(e.what()));
-        writer_.reset();  // the connection may be gone; the next batch reopens it
+        lane.writer.reset();  // the connection may be gone; the next batch reopens it
         ops[first].failed = true;
         return;
     }
-    if (prune) lastPrune_ = newest;
+    if (prune) lane.lastPrune = newest;
 }
 
 void SqlStore::Prune(ISqlSession& s, std::int64_t now) {
@@ -734,9 +792,48 @@ void SqlStore::Prune(ISqlSession& s, std::int64_t now) {
     for (Stmt st : {Stmt::PruneServed, Stmt::PruneFights, Stmt::PruneNewIds}) s.Run(st, {before});
 }
 
+std::vector<SqlValue> SqlStore::UploadParams(const Upload& u, const std::string& hash) {
+    return {hash,   u.name,   u.heroimage, u.tenseicount, u.mugenstage, u.kakin,    u.tap, u.boss,
+            u.kakera, u.crystal, u.battle,    u.win,         u.lose,       u.localnum, u.now};
+}
+
+// Most uploads leave the reincarnation count as it was: those of each
+// player's first write in the batch go in one call. A player's later writes,
+// and the uploads this does not apply (new players, changed counts), follow
+// one by one in the batch's order, so every row still sees its own writes in
+// order; none of these updates changes another row, an alias or an id.
+std::vector<bool> SqlStore::ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops,
+                                                  const std::vector<std::size_t>& order) {
+    std::vector<bool> applied(order.size(), false);
+    std::vector<std::vector<SqlValue>> each;
+    std::vector<std::size_t> at;
+    // Uploads come first in the order, each player's together.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Op& op = ops[order[k]];
+        const auto* u = std::get_if<Upload>(&op.what);
+        if (!u) break;
+        op.sameCountTried = false;  // from an attempt that was rolled back
+        if (k > 0 && ops[order[k - 1]].hash == op.hash) continue;
+        each.push_back(UploadParams(*u, op.hash));
+        at.push_back(k);
+    }
+    if (each.empty()) return applied;
+    const std::vector<std::int64_t> changed = s.RunEach(Stmt::UpdateOwnSameCount, each);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        Op& op = ops[order[at[i]]];
+        if (changed[i] > 0) {
+            applied[at[i]] = true;
+            op.outcome = WriteOutcome::Ok;
+        } else {
+            op.sameCountTried = true;
+        }
+    }
+    return applied;
+}
+
 void SqlStore::ApplyOp(ISqlSession& s, Op& op) {
     if (const auto* u = std::get_if<Upload>(&op.what)) {
-        op.outcome = ApplyUpload(s, *u, op.hash);
+        op.outcome = ApplyUpload(s, *u, op.hash, op.sameCountTried);
     } else if (const auto* f = std::get_if<FightResult>(&op.what)) {
         op.outcome = ApplyFight(s, *f, op.hash);
     } else {
@@ -745,12 +842,10 @@ void SqlStore::ApplyOp(ISqlSession& s, Op& op) {
     }
 }
 
-WriteOutcome SqlStore::ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash) {
-    for (Stmt update : {Stmt::UpdateOwnSameCount, Stmt::UpdateOwn}) {
-        if (s.Run(update, {hash, u.name, u.heroimage, u.tenseicount, u.mugenstage, u.kakin, u.tap, u.boss, u.kakera,
-                           u.crystal, u.battle, u.win, u.lose, u.localnum, u.now}) > 0)
-            return WriteOutcome::Ok;
-    }
+WriteOutcome SqlStore::ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash, bool sameCountTried) {
+    const std::vector<SqlValue> params = UploadParams(u, hash);
+    if (!sameCountTried && s.RunWith(Stmt::UpdateOwnSameCount, params, {}) > 0) return WriteOutcome::Ok;
+    if (s.RunWith(Stmt::UpdateOwn, params, {}) > 0) return WriteOutcome::Ok;
     // A new player. An id that is someone's alias is a public name, not a
     // credential: whoever sends it is not that player.
     if (Exists(s, Stmt::AliasTaken, u.uid)) return WriteOutcome::Refused;
@@ -797,7 +892,7 @@ void SqlStore::ApplyServed(ISqlSession& s, const Served& served) {
     for (const auto& alias : served.aliases) s.Run(Stmt::MarkServed, {served.source, alias, served.now});
 }
 
-std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why) {
+std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why, const StoreOptions& options) {
     try {
         if (url.rfind("sqlite:", 0) == 0) {
             const std::string path = url.substr(7);
@@ -805,10 +900,13 @@ std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::str
                 *why = "sqlite: needs a file path";
                 return nullptr;
             }
-            return std::make_unique<SqlStore>(MakeSqliteBackend(path), std::move(key));
+            SqliteOptions sqlite;
+            sqlite.walLimitBytes = options.walLimitBytes;
+            return std::make_unique<SqlStore>(MakeSqliteBackend(path, sqlite), std::move(key));
         }
         if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
-            return std::make_unique<SqlStore>(MakePgBackend(url), std::move(key));
+            return std::make_unique<SqlStore>(
+                MakePgBackend(url, static_cast<std::size_t>(std::max(options.pgWriters, 1))), std::move(key));
         *why = "unknown database URL (use sqlite:PATH or postgresql://...)";
     } catch (const std::exception& e) {
         *why = FirstLine(e.what());

@@ -3,9 +3,11 @@
 // same write path. A backend opens sessions (connections) that run the named
 // statements below; everything else lives here.
 //
-// Writes are queued to one writer thread that takes every write waiting,
+// Writes are queued to a writer thread that takes every write waiting,
 // applies them in one transaction and commits: group commit, so many uploads
-// share one disk flush. A batch that fails is retried one write at a time, so
+// share one disk flush. SQLite has one writer; PostgreSQL several, each
+// owning a share of the players, so that the database works on several
+// transactions at once while one player's writes keep their order. A batch that fails is retried one write at a time, so
 // one bad write never fails its neighbours. When the backend's COMMIT does
 // not wait for the disk (SQLite with synchronous=NORMAL), a syncer thread
 // flushes the log while the writer commits the next batch, and a batch is
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -89,7 +92,16 @@ public:
     virtual void Rollback() = 0;  // never throws; harmless outside a transaction
     // Runs a prepared statement; onRow sees each result row. Returns the rows
     // changed by an INSERT or UPDATE.
-    virtual std::int64_t Run(Stmt s, std::initializer_list<SqlValue> params, const RowFn& onRow = {}) = 0;
+    std::int64_t Run(Stmt s, std::initializer_list<SqlValue> params, const RowFn& onRow = {}) {
+        return RunWith(s, std::span<const SqlValue>(params.begin(), params.size()), onRow);
+    }
+    virtual std::int64_t RunWith(Stmt s, std::span<const SqlValue> params, const RowFn& onRow) = 0;
+    // Runs `s` once for each parameter list, with the same effect as running
+    // them one after another in that order; the caller makes sure that no run
+    // depends on another (no two change the same row). Returns the rows each
+    // run changed. This form runs them one by one; a backend across a network
+    // may send them all as one statement.
+    virtual std::vector<std::int64_t> RunEach(Stmt s, const std::vector<std::vector<SqlValue>>& each);
 };
 
 // The flush that makes committed transactions durable, for a backend whose
@@ -125,6 +137,9 @@ public:
     // Another process may write the same database at once: the abuse rules
     // then lock what they count.
     virtual bool SharedWriters() const = 0;
+    // Writer connections of one store, each with a thread of its own: 1 where
+    // the database takes one writer at a time.
+    virtual std::size_t Writers() const = 0;
     // nullptr when COMMIT itself is durable. Called once, after the writer
     // has opened.
     virtual std::unique_ptr<ISqlLog> OpenLog() = 0;
@@ -180,6 +195,7 @@ private:
         WriteDone done;    // empty for Served
         WriteOutcome outcome = WriteOutcome::NotFound;
         bool failed = false;
+        bool sameCountTried = false;  // see ApplyUpload
     };
     // Committed writes waiting for the flush that makes them durable.
     struct Committed {
@@ -195,15 +211,33 @@ private:
     void ReleaseReader(std::unique_ptr<ISqlSession> s, bool broken);
     void DropIdleReaders();
 
+    // A writer thread with its own connection and queue. With several, each
+    // takes the players whose id hash falls in it (and the fights and served
+    // records of the aliases that do), so one player's writes keep their
+    // order and never wait for one another across writers.
+    struct Lane {
+        std::unique_ptr<ISqlSession> writer;  // its thread only
+        std::int64_t lastPrune = 0;           // its thread only; only the first lane prunes
+        std::vector<Op> queue;                // queueMutex_
+        std::condition_variable ready;
+        bool idle = false;  // queueMutex_
+        std::thread thread;
+    };
+    std::size_t LaneOf(const std::string& hash) const;
     void Enqueue(Op op);
+    void EnqueueLocked(Op& op, Lane& lane);
     WriteOutcome Wait(Op op);
-    void WriterLoop();
+    void WriterLoop(Lane& lane);
     void SyncerLoop();
     void CheckpointLoop();
     // retried: this batch already failed once (then a failure is final).
-    void ApplyBatch(std::vector<Op>& ops, std::size_t first, std::size_t count, bool retried = false);
+    void ApplyBatch(Lane& lane, std::vector<Op>& ops, std::size_t first, std::size_t count, bool retried = false);
     void ApplyOp(ISqlSession& s, Op& op);
-    WriteOutcome ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash);
+    // sameCountTried: the update for an unchanged reincarnation count already
+    // found nothing in this transaction.
+    WriteOutcome ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash, bool sameCountTried);
+    std::vector<bool> ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops, const std::vector<std::size_t>& order);
+    static std::vector<SqlValue> UploadParams(const Upload& u, const std::string& hash);
     WriteOutcome ApplyFight(ISqlSession& s, const FightResult& f, const std::string& hash);
     void ApplyServed(ISqlSession& s, const Served& served);
     void Prune(ISqlSession& s, std::int64_t now);
@@ -230,12 +264,9 @@ private:
     std::shared_ptr<ReaderRegistry> registry_;
     const std::uint64_t serial_;
 
-    std::unique_ptr<ISqlSession> writer_;  // writer thread only
-    std::int64_t lastPrune_ = 0;           // writer thread only
-    std::atomic<std::uint64_t> commits_{0};  // written by the writer thread only
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::atomic<std::uint64_t> commits_{0};
     std::mutex queueMutex_;
-    std::condition_variable queueReady_;
-    std::vector<Op> queue_;
     bool stopping_ = false;
 
     std::unique_ptr<ISqlLog> log_;
@@ -243,15 +274,15 @@ private:
     std::condition_variable syncReady_;
     std::vector<Committed> unsynced_;
     bool writerDone_ = false;
-    // The checkpoint thread holds the writer between two batches for a
-    // moment, so that one checkpoint catches up with the whole log.
-    bool holdWriter_ = false, writerIdle_ = false;  // queueMutex_
+    // The checkpoint thread holds the (only) writer between two batches for
+    // a moment, so that one checkpoint catches up with the whole log.
+    bool holdWriter_ = false;  // queueMutex_
     std::condition_variable writerHeld_;
     std::condition_variable checkpointWake_;
     bool syncerDone_ = false;
 
     std::atomic<std::uint64_t> generation_{0};
-    std::thread writerThread_, syncerThread_, checkpointThread_;
+    std::thread syncerThread_, checkpointThread_;
 };
 
 // The tables and indexes both engines share, in an engine's own words for
@@ -261,9 +292,10 @@ std::string PlayersSchema(const std::string& idColumn, const std::string& intTyp
 struct SqliteOptions {
     // The log's bound. It starts over from its beginning once it holds half
     // of this, which costs the writer one pause of a checkpoint's flushes (a
-    // smaller bound: more pauses, a longer tail of upload times); past the
+    // smaller bound: more pauses, a longer tail of upload times; at 70,000
+    // uploads a second half a gigabyte lasts about two seconds); past the
     // whole of it, a checkpoint waits for readers and truncates it.
-    std::int64_t walLimitBytes = 256ll << 20;
+    std::int64_t walLimitBytes = StoreOptions{}.walLimitBytes;
     // Each reader's memory map of the file; every flush walks the mappings,
     // so they stay small.
     std::int64_t readerMmapBytes = 0;
@@ -271,6 +303,6 @@ struct SqliteOptions {
 
 // Backends (SqliteStore.cpp, PgStore.cpp).
 std::unique_ptr<ISqlBackend> MakeSqliteBackend(const std::string& path, const SqliteOptions& options = {});
-std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url);
+std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers = StoreOptions{}.pgWriters);
 
 }  // namespace qv::server

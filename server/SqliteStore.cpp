@@ -242,7 +242,7 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
-    std::int64_t Run(Stmt s, std::initializer_list<SqlValue> params, const RowFn& onRow) override {
+    std::int64_t RunWith(Stmt s, std::span<const SqlValue> params, const RowFn& onRow) override {
         sqlite3_stmt* st = Prepared(s);
         sqlite3_reset(st);
         int i = 1;
@@ -423,6 +423,7 @@ public:
     bool ReaderPerThread() const override { return true; }
     bool ReadsBlock() const override { return false; }
     bool SharedWriters() const override { return false; }  // one server process per file
+    std::size_t Writers() const override { return 1; }  // SQLite takes one writer at a time
     std::unique_ptr<ISqlLog> OpenLog() override { return std::make_unique<SqliteLog>(path_, options_); }
 
 private:

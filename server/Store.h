@@ -150,10 +150,19 @@ private:
     }
 };
 
+// What an operator may set about the store a URL opens.
+struct StoreOptions {
+    // SQLite: the bound of its log file (see SqliteOptions).
+    std::int64_t walLimitBytes = 1024ll << 20;
+    // PostgreSQL: writer connections of this process, each with a thread.
+    int pgWriters = 4;
+};
+
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://"), creating
 // the schema when missing. nullptr with *why on a bad URL or an unreachable
 // database.
-std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why);
+std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::string* why,
+                                  const StoreOptions& options = {});
 
 // The first line of an error text: database messages may carry details
 // (values of a failed statement) that do not belong in the log.

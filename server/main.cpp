@@ -28,7 +28,8 @@ struct Options {
     std::size_t maxBody = 4096;
     double rateLimit = 100;
     std::string trustedProxy;
-    int loops = 0, readWorkers = 16;
+    int loops = 0, readWorkers = 16, pgWriters = qv::server::StoreOptions{}.pgWriters;
+    std::int64_t walLimitMb = qv::server::StoreOptions{}.walLimitBytes >> 20;
     std::size_t maxHeaderBytes = 8192;
     int maxHeaders = 64;
     double headerTimeout = 10, bodyTimeout = 10, idleTimeout = 5;
@@ -74,6 +75,13 @@ int RunMain(int argc, char** argv) {
     app.add_option("--pg-workers", o.readWorkers, "threads for PostgreSQL reads (the loops never wait on the database)")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
+    app.add_option("--pg-writers", o.pgWriters, "PostgreSQL connections that apply uploads and fight results")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--wal-limit-mb", o.walLimitMb,
+                   "SQLite: bound of the log file; it starts over at half of this (larger: fewer short pauses)")
+        ->capture_default_str()
+        ->check(CLI::Range(16, 1 << 20));
     app.add_option("--max-header-bytes", o.maxHeaderBytes, "largest request line and header in bytes (else 431)")
         ->capture_default_str()
         ->check(CLI::Range(1024, 1 << 20));
@@ -138,7 +146,10 @@ int RunMain(int argc, char** argv) {
         qv::Log::Error("quorvane-server: {}", why);
         return 1;
     }
-    auto store = qv::server::OpenStore(o.db, std::move(*key), &why);
+    qv::server::StoreOptions storeOptions;
+    storeOptions.walLimitBytes = o.walLimitMb << 20;
+    storeOptions.pgWriters = o.pgWriters;
+    auto store = qv::server::OpenStore(o.db, std::move(*key), &why, storeOptions);
     if (!store) {
         qv::Log::Error("quorvane-server: cannot open {}: {}", qv::server::RedactUrl(o.db), why);
         return 1;

@@ -52,9 +52,9 @@ FightResult Fight(const std::string& target, const std::string& source, std::int
     return f;
 }
 
-std::unique_ptr<server::ISqlBackend> Backend(const TestDatabase& db) {
+std::unique_ptr<server::ISqlBackend> Backend(const TestDatabase& db, std::size_t pgWriters = 4) {
     if (db.kind() == StoreKind::Sqlite) return server::MakeSqliteBackend(db.url().substr(7));
-    return server::MakePgBackend(db.url());
+    return server::MakePgBackend(db.url(), pgWriters);
 }
 
 // Rows of one of the store's tables, read straight from the database.
@@ -405,6 +405,96 @@ TEST_P(StoreQueueTest, AServedListCountsForTheFightRightAfterIt) {
     }
     store_.reset();
     EXPECT_EQ(ok.load(), 200);
+}
+
+// Once armed, holds the writer after its next commit until opened, so that
+// every write submitted meanwhile lands in the next batch together.
+class WriterGate final : public server::IStoreObserver {
+public:
+    void Committed(std::uint64_t) override {
+        std::unique_lock lock(mutex_);
+        if (!armed_ || held_) return;
+        held_ = true;
+        cv_.notify_all();
+        cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+    }
+    void SyncBegan(std::uint64_t) override {}
+    void SyncEnded(std::uint64_t) override {}
+    void Acknowledged(std::uint64_t) override {}
+    void Arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    void WaitHeld() {
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::seconds(10), [&] { return held_; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool armed_ = false, held_ = false, open_ = false;
+};
+
+// One batch holding several writes of each player, of every kind (the
+// same reincarnation count, a changed one and back, a new player written
+// twice): each player ends with its last write, and names with the
+// characters of a database's own list syntax arrive as they were sent.
+TEST_P(StoreQueueTest, OneBatchAppliesEachPlayersWritesInOrder) {
+    store_.reset();
+    WriterGate gate;
+    // One writer, so that holding it holds every player's writes.
+    auto gated = std::make_unique<server::SqlStore>(Backend(*db_, 1), TestKey(), &gate);
+    const std::string a = Uid("ba", 0), b = Uid("bb", 0), c = Uid("bc", 0), e = Uid("be", 0);
+    for (const auto& uid : {a, b, e}) ASSERT_EQ(gated->SaveUpload(MakeUpload(uid)), WriteOutcome::Ok);
+    std::atomic<int> ok{0}, answered{0};
+    gate.Arm();
+    gated->SubmitUpload(MakeUpload(Uid("bz", 0)), [](WriteOutcome, bool) {});
+    gate.WaitHeld();
+    const auto submit = [&](Upload u) {
+        gated->SubmitUpload(std::move(u), [&](WriteOutcome o, bool f) {
+            ok += !f && o == WriteOutcome::Ok;
+            ++answered;
+        });
+    };
+    const auto upload = [](const std::string& uid, std::int64_t tensei, std::int64_t tap, std::string name = "Q") {
+        Upload u = MakeUpload(uid, tap);
+        u.tenseicount = tensei;
+        u.name = std::move(name);
+        return u;
+    };
+    const std::string tricky = "a\"b\\c,{d} NULL \xC3\xA9'";
+    submit(upload(a, 6, 1));
+    submit(upload(a, 5, 2));
+    submit(upload(b, 7, 3));
+    submit(upload(b, 7, 4));
+    submit(upload(c, 9, 5));
+    submit(upload(c, 9, 6, tricky));
+    submit(upload(e, 5, 7, tricky));
+    gate.Open();
+    gated.reset();
+    EXPECT_EQ(answered.load(), 7);
+    EXPECT_EQ(ok.load(), 7);
+
+    store_ = db_->Open();
+    const struct {
+        std::string uid;
+        std::int64_t tensei, tap;
+        std::string name;
+    } expected[] = {{a, 5, 2, "Q"}, {b, 7, 4, "Q"}, {c, 9, 6, tricky}, {e, 5, 7, tricky}};
+    for (const auto& x : expected) {
+        const auto row = store().FindOwner(x.uid);
+        ASSERT_TRUE(row) << x.uid;
+        EXPECT_EQ(row->tenseicount, x.tensei) << x.uid;
+        EXPECT_EQ(row->tap, x.tap) << x.uid;
+        EXPECT_EQ(row->name, x.name) << x.uid;
+    }
+    EXPECT_EQ(store().Check(), "");
 }
 
 // Under steady writes the log starts over instead of growing (SQLite would
