@@ -96,7 +96,18 @@ std::string UidHash(std::string_view uid) {
     message += uid;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_Digest(message.data(), message.size(), digest, &len, EVP_sha256(), nullptr);
+    // Every request hashes its id: the digest is looked up once (a lookup
+    // takes a lock every thread shares) and each thread keeps its context.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    struct Context {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~Context() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Context context;
+    if (!sha256 || !context.ctx || !EVP_DigestInit_ex2(context.ctx, sha256, nullptr) ||
+        !EVP_DigestUpdate(context.ctx, message.data(), message.size()) ||
+        !EVP_DigestFinal_ex(context.ctx, digest, &len))
+        EVP_Digest(message.data(), message.size(), digest, &len, EVP_sha256(), nullptr);
     return Hex(digest, 16);
 }
 
