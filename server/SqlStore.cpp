@@ -94,6 +94,7 @@ constexpr StmtDef kStatements[kStmtCount] = {
     {"prune_served", "DELETE FROM served WHERE at <= $1"},
     {"prune_fights", "DELETE FROM fights_seen WHERE at <= $1"},
     {"prune_new_ids", "DELETE FROM new_ids WHERE at <= $1"},
+    {"lock_counts", "LOCK TABLE tensei_hist IN SHARE ROW EXCLUSIVE MODE"},
 };
 
 PlayerRow ReadPlayer(const SqlRow& r) {
@@ -760,8 +761,14 @@ void SqlStore::ApplyBatch(Lane& lane, std::vector<Op>& ops, std::size_t first, s
             return ra != rb ? ra < rb : ops[a].hash < ops[b].hash;
         });
         const std::vector<bool> applied = ApplySameCountUploads(*lane.writer, ops, order);
+        bool countsLocked = !sharedWriters_;
         for (std::size_t k = 0; k < order.size(); ++k) {
-            if (!applied[k]) ApplyOp(*lane.writer, ops[order[k]]);
+            if (applied[k]) continue;
+            if (!countsLocked && std::holds_alternative<Upload>(ops[order[k]].what)) {
+                lane.writer->Run(Stmt::LockCounts, {});
+                countsLocked = true;
+            }
+            ApplyOp(*lane.writer, ops[order[k]]);
         }
         lane.writer->Commit();
     } catch (const std::exception& e) {

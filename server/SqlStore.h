@@ -63,6 +63,11 @@ enum class Stmt : int {
     PruneServed,
     PruneFights,
     PruneNewIds,
+    // Where writers run side by side (PostgreSQL): held by one transaction
+    // at a time until its commit, by those that may change the players per
+    // reincarnation count, whose rows they would otherwise lock in any order
+    // (and deadlock). Reads of the counts do not wait for it.
+    LockCounts,
     Count_
 };
 inline constexpr int kStmtCount = static_cast<int>(Stmt::Count_);
