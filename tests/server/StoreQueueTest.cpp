@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include "../model/LogCapture.h"
 #include "ServerFixture.h"
 #include "SqlStore.h"
 
@@ -494,6 +495,36 @@ TEST_P(StoreQueueTest, OneBatchAppliesEachPlayersWritesInOrder) {
         EXPECT_EQ(row->tap, x.tap) << x.uid;
         EXPECT_EQ(row->name, x.name) << x.uid;
     }
+    EXPECT_EQ(store().Check(), "");
+}
+
+// PostgreSQL's writers side by side, with new players and changed
+// reincarnation counts in every batch: none ever waits for another in a
+// cycle (each such deadlock costs a second and a retried batch, and shows
+// as a failed write in the log), and the counts stay right.
+TEST_P(StoreQueueTest, WritersSideBySideNeverDeadlock) {
+    if (GetParam() != StoreKind::Postgres) GTEST_SKIP() << "SQLite has one writer";
+    LogCapture log;
+    constexpr int kThreads = 8, kPerThread = 400, kPlayers = 600;
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const int n = t * kPerThread + i;
+                Upload u = MakeUpload(Uid("dl", (n * 7919) % kPlayers), n);
+                u.tenseicount = 1 + (n * 31) % 40;
+                store().SubmitUpload(std::move(u), [&](WriteOutcome o, bool f) { ok += !f && o == WriteOutcome::Ok; });
+                if (i % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    store_.reset();
+    EXPECT_EQ(ok.load(), kThreads * kPerThread);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " warnings, the first: " << log.lines.front();
+    store_ = db_->Open();
+    EXPECT_EQ(store().CountAbove(-1), kPlayers);
     EXPECT_EQ(store().Check(), "");
 }
 
