@@ -11,7 +11,8 @@
 # labelled old and new, each with its own fresh database), so one run
 # compares two builds; the summary then gives new/old upload ratios.
 # Servers run with the abuse limits off where the binary has
-# --no-abuse-limits: every request here comes from one address.
+# --no-abuse-limits: every request here comes from one address. nginx and
+# the new server get as many workers or loops as wrk leaves cores.
 #
 # Usage: bench/server-load.sh [BUILD_DIR]
 # Settings: QV_BENCH_SECONDS (10 per run), QV_BENCH_PLAYERS (100000),
@@ -31,6 +32,10 @@ lua=$root/bench/server-load.lua
 clients=$root/bench/server-clients.py
 old_server=${QV_BENCH_OLD_SERVER:-}
 new_flags=${QV_BENCH_NEW_FLAGS:-}
+# wrk shares the machine: nginx and the game server get one worker or loop
+# for each core it leaves (more of them only wait for a core in turn, and
+# measure that wait in their tail).
+server_cores=$(( cores > wrk_threads ? cores - wrk_threads : 1 ))
 nginx_port=18780
 server_port=18787
 
@@ -64,7 +69,7 @@ wait_port() {
 body=$(printf 'x%.0s' $(seq 1 200))
 mkdir -p "$work/nginx"
 cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $server_cores;
 daemon off;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
@@ -107,6 +112,7 @@ bench_flags() {  # bench_flags BINARY
   # wrk's 256 connections all come from one address (the attack's 2,000
   # from another still meet a cap).
   if grep -q -- '--max-conns-per-source' <<<"$help"; then echo --max-conns-per-source 300; fi
+  if grep -q -- '--loops' <<<"$help"; then echo --loops "$server_cores"; fi
 }
 
 start_server() {  # start_server DB_URL [BINARY]
@@ -202,7 +208,8 @@ pg_url_of() {  # a schema of its own, new for every run
   echo "${pg_url}${sep}options=-csearch_path%3Dqv_bench_$1"
 }
 
-echo "machine: $cores cores; wrk: $wrk_threads threads, ${seconds} s per run; $players players"
+echo "machine: $cores cores; wrk: $wrk_threads threads, ${seconds} s per run; $players players;" \
+  "nginx workers and server loops: $server_cores"
 echo "new: $server ($(bench_flags "$server" | tr '\n' ' ')$new_flags)"
 [[ -z $old_server ]] || echo "old: $old_server ($(bench_flags "$old_server" | tr '\n' ' '))"
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true  # the attack's 2,000 connections
