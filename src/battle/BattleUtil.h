@@ -73,6 +73,15 @@ inline bool Shown(const Node* n) { return n && n->ActiveSelf(); }
 inline void SetText(Node* n, std::string_view s) {
     if (n && n->text && n->text->content != s) n->text->content.assign(s.data(), s.size());
 }
+// v with two decimals, the very text "{:.2f}" makes ("9.98", "-0.00"),
+// written into buf, which it views.
+std::string_view TwoDecimals(float v, std::span<char, 48> buf);
+// Seconds with two decimals: the boss clocks write one every frame, so no
+// string is made for it.
+inline void SetSeconds(Node* n, float seconds) {
+    char buf[48];
+    SetText(n, TwoDecimals(seconds, buf));
+}
 inline const std::string& TextOf(const Node* n) {
     static const std::string empty;
     return n && n->text ? n->text->content : empty;

@@ -88,7 +88,7 @@ void Header::SetEnemyHpBar(float f, std::string_view t) {
 
 void Header::SetTimeBar(float f, float t) {
     SetBar(timeBar, f);
-    if (timeText && timeText->text) timeText->text->content = fmt::format("{:.2f}", t);
+    battle::SetSeconds(timeText, t);
 }
 
 void Header::SetStage(std::string_view s, std::string_view enemyName) {

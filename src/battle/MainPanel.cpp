@@ -32,13 +32,14 @@ constexpr const char* kAreaBossStageText = "エリアボス";
 CommonCanvas* Canvas() { return CommonCanvas::s_CommonCanvas; }
 Header* Head() { return Header::s_header; }
 SkillMaster* Skills() { return Canvas() ? Canvas()->skillMaster : nullptr; }
-bool SkillUsing(int n) { return Skills() && Skills()->IsUsing(n); }
-float SkillPower(int n) { return Skills() ? Skills()->Power(n) : 0.0f; }
+// Every tap asks: the skills are looked up once, not twice a skill.
 rules::SkillsInUse SkillsNow() {
     rules::SkillsInUse s;
+    const SkillMaster* sm = Skills();
+    if (!sm) return s;
     for (int n = 0; n < 6; ++n) {
-        s.on[static_cast<size_t>(n)] = SkillUsing(n);
-        s.power[static_cast<size_t>(n)] = SkillPower(n);
+        s.on[static_cast<size_t>(n)] = sm->IsUsing(n);
+        s.power[static_cast<size_t>(n)] = sm->Power(n);
     }
     return s;
 }
@@ -546,8 +547,9 @@ DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amou
     t->SetText(amount);
     if (outline) t->SetColor(*outline);
     t->node().scale = scale;
-    SetWorldPosition(t->node(), pos);
-    KeepOnScreen(t->node(), kTextMargin);
+    const Transform parentWorld = ParentWorld(t->node());
+    SetWorldPosition(t->node(), pos, parentWorld);
+    KeepOnScreen(t->node(), kTextMargin, parentWorld);
     return t;
 }
 }  // namespace
@@ -568,28 +570,47 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
     Random& rnd = engine().random();
     const float dx = rnd.Range(-kFriendSpreadX, kFriendSpreadX);
     const float dy = rnd.Range(0.0f, kFriendSpreadY);
-    SetWorldPosition(t->node(), {pos.x + dx, pos.y - dy});
-    KeepOnScreen(t->node(), kTextMargin);
+    Node& placed = t->node();
+    const Transform parentWorld = ParentWorld(placed);  // nothing below moves the parent
+    SetWorldPosition(placed, {pos.x + dx, pos.y - dy}, parentWorld);
+    KeepOnScreen(placed, kTextMargin, parentWorld);
     // Friends hit often and at once: a number that would run into another
     // one still on screen moves to the nearest free place within the same
     // spread. When the spread is full it is not shown at all: the hit shows
     // on the friend's portrait anyway, and a pile of numbers reads as none.
     // Tap numbers rise fast through their whole side of the opponent: while
     // one is up, its column is taken from top to bottom.
-    std::vector<Rect> taken;
+    std::vector<Rect>& taken = taken_;
+    taken.clear();
     for (const DamageTextPool* p : {damageTextPool, criticalDamageTextPool})
         if (p) p->RectsInUse(taken);
     for (Rect& r : taken) r = {r.x, 0, r.w, kDesignHeight};
     if (friendDamageTextPool) friendDamageTextPool->RectsInUse(taken, &t->node());
     // Nor does a number rise into the friends' portraits.
     const float rise = std::max(0.0f, -t->motion.move.y);
-    if (friendBG && friendBG->ActiveInHierarchy())
-        for (const FriendImage* f : friendImageObjectList)
-            if (f && f->friendImage && f->node().ActiveSelf()) {
-                const Rect r = f->friendImage->WorldRect();
-                taken.push_back({r.x, r.y, r.w, r.h + rise});
+    // The portraits hang from one strip: its placement is worked out once,
+    // in the steps WorldRect takes from the root down.
+    if (friendBG && friendBG->ActiveInHierarchy()) {
+        const Node* lastStrip = nullptr;
+        Transform stripWorld;
+        for (const FriendImage* f : friendImageObjectList) {
+            if (!f || !f->friendImage || !f->node().ActiveSelf()) continue;
+            const Node& picture = *f->friendImage;
+            const Node* holder = picture.parent();
+            Rect r;
+            if (holder && holder->parent()) {
+                if (holder->parent() != lastStrip) {
+                    lastStrip = holder->parent();
+                    stripWorld = lastStrip->WorldTransform();
+                }
+                r = picture.RectOf(picture.TransformUnder(holder->TransformUnder(stripWorld)));
+            } else {
+                r = picture.WorldRect();
             }
-    const Rect glyphs = t->TextRect();
+            taken.push_back({r.x, r.y, r.w, r.h + rise});
+        }
+    }
+    const Rect glyphs = t->TextRect(placed.TransformUnder(parentWorld));
     const Vec2 at = glyphs.Center();
     const Rect spread{pos.x - kFriendSpreadX, pos.y - kFriendSpreadY, 2 * kFriendSpreadX, kFriendSpreadY};
     const std::optional<Vec2> to = FreeSpot(at, {glyphs.w, glyphs.h}, taken, spread, kTextGap);
@@ -597,7 +618,8 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
         t->SetClose();
         return;
     }
-    if (to->x != at.x || to->y != at.y) SetWorldPosition(t->node(), WorldPosition(t->node()) + (*to - at));
+    if (to->x != at.x || to->y != at.y)
+        SetWorldPosition(placed, placed.RectOf(placed.TransformUnder(parentWorld)).Center() + (*to - at), parentWorld);
 }
 
 void MainPanel::ShowGoldText(Vec2 pos, std::string_view amount) { ShowText(goldTextPool, pos, amount, nullptr, {1, 1}); }

@@ -134,6 +134,7 @@ private:
     Vec2 restPos_{};  // where the panel stands between shakes
     TapTextLanes tapLanes_;
     std::vector<std::unique_ptr<FriendImage>> portraits_;  // behind friendImageObjectList
+    std::vector<Rect> taken_;  // ShowFriendDamageText's, kept between the friends' hits
 };
 
 // Picks which equipment drops on a map.

@@ -15,16 +15,23 @@ namespace qv {
 
 Vec2 WorldPosition(const Node& n) { return n.WorldRect().Center(); }
 
-void SetWorldPosition(Node& n, Vec2 world) {
-    Transform parent;
-    if (Node* p = n.parent()) parent = p->WorldTransform();
+Transform ParentWorld(const Node& n) {
+    const Node* p = n.parent();
+    return p ? p->WorldTransform() : Transform{};
+}
+
+void SetWorldPosition(Node& n, Vec2 world) { SetWorldPosition(n, world, ParentWorld(n)); }
+
+void SetWorldPosition(Node& n, Vec2 world, const Transform& parent) {
     const Vec2 s{parent.scale.x != 0 ? parent.scale.x : 1, parent.scale.y != 0 ? parent.scale.y : 1};
     const Vec2 local{(world.x - parent.offset.x) / s.x, (world.y - parent.offset.y) / s.y};
     n.pos = local - n.size * 0.5f;
 }
 
-void KeepOnScreen(Node& n, float margin) {
-    const Rect r = n.WorldRect();
+void KeepOnScreen(Node& n, float margin) { KeepOnScreen(n, margin, ParentWorld(n)); }
+
+void KeepOnScreen(Node& n, float margin, const Transform& parentWorld) {
+    const Rect r = n.RectOf(n.TransformUnder(parentWorld));
     auto shift = [margin](float start, float length, float screen) {
         if (length > screen - 2 * margin) return (screen - length) * 0.5f - start;
         if (start < margin) return margin - start;
@@ -32,7 +39,7 @@ void KeepOnScreen(Node& n, float margin) {
         return 0.0f;
     };
     const Vec2 d{shift(r.x, r.w, kDesignWidth), shift(r.y, r.h, kDesignHeight)};
-    if (d.x != 0 || d.y != 0) SetWorldPosition(n, WorldPosition(n) + d);
+    if (d.x != 0 || d.y != 0) SetWorldPosition(n, r.Center() + d, parentWorld);
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -296,9 +303,7 @@ void ObjectPoolBase::RectsInUse(std::vector<Rect>& out, const Node* except) cons
             lastParent = up;
             parentWorld = up ? up->WorldTransform() : Transform{};
         }
-        const Transform world = n.TransformUnder(parentWorld);
-        const auto* text = dynamic_cast<const DamageTextObject*>(e.member);
-        out.push_back(text ? text->TextRect(world) : n.RectOf(world));
+        out.push_back(e.member->ScreenRect(n.TransformUnder(parentWorld)));
     }
 }
 

@@ -55,6 +55,9 @@ public:
 
     void Update(float dt) override;
     void OnDestroy() override { *alive = false; }
+    // Where the object stands on screen, given its own world transform: its
+    // whole rectangle unless the kind says otherwise (a floating number's glyphs).
+    virtual Rect ScreenRect(const Transform& world) const { return node().RectOf(world); }
 
 protected:
     // The end of the motion: the concrete member's close call.
@@ -95,6 +98,7 @@ public:
     Rect TextRect() const { return TextRect(node().WorldTransform()); }
     // The same, given the object's own world transform.
     Rect TextRect(const Transform& world) const;
+    Rect ScreenRect(const Transform& world) const override { return TextRect(world); }
 
 protected:
     void OnMotionEnd() override { SetClose(); }
@@ -138,8 +142,8 @@ public:
 
     size_t Count() const { return pooledObjectList.size(); }
     size_t CountInUse() const;
-    // Appends where the instances in use stand on screen, all but `except`:
-    // the glyphs of a floating number (DamageTextObject::TextRect), the
+    // Appends where the instances in use stand on screen (PoolMember::
+    // ScreenRect), all but `except`: the glyphs of a floating number, the
     // whole rectangle of anything else.
     void RectsInUse(std::vector<Rect>& out, const Node* except = nullptr) const;
 
@@ -243,6 +247,12 @@ void SetWorldPosition(Node& n, Vec2 world);
 // Moves a node the least distance that puts its rectangle on screen (design
 // pixels), `margin` from each edge; one wider than that is centred.
 void KeepOnScreen(Node& n, float margin);
+// The world transform of n's parent (the identity for a root). The two
+// placements above take it too, so that placing one node several times works
+// its parent's placement out once; the results are the same to the bit.
+Transform ParentWorld(const Node& n);
+void SetWorldPosition(Node& n, Vec2 world, const Transform& parentWorld);
+void KeepOnScreen(Node& n, float margin, const Transform& parentWorld);
 
 // Whether two rectangles share any area.
 bool Overlap(const Rect& a, const Rect& b);

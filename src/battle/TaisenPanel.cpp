@@ -22,6 +22,7 @@ using battle::ButtonField;
 using battle::LayoutBinding;
 using battle::NodeField;
 using battle::Record;
+using battle::SetSeconds;
 using battle::SetText;
 using battle::Show;
 using rules::TaisenEnd;
@@ -306,7 +307,7 @@ void TaisenPanel::SetEnemyHpBar(float f, std::int32_t t) {
 
 void TaisenPanel::SetTimeBar(float f, float t) {
     SetBar(timeBar, f);
-    SetText(timeText, fmt::format("{:.2f}", t));
+    SetSeconds(timeText, t);
 }
 
 Vec2 TaisenPanel::PoolPosition(const Component* pool) const {

@@ -9,6 +9,7 @@ BodyId PhysicsBody::Create(const BodyDef& def) {
     def_ = def;
     IPhysics2D& physics = engine().physics();
     id_ = physics.Create(def_);
+    seenAt_ = kNotSeen;
     // The world keeps a forwarder, so a callback set or cleared later takes
     // effect at once without registering again.
     physics.OnContact(*id_, [this](BodyId other, const std::string& tag, bool trigger) {
@@ -38,7 +39,15 @@ void PhysicsBody::DestroyBody() {
 
 void PhysicsBody::SetOnContact(ContactFn fn) { onContact_ = std::move(fn); }
 
-Vec2 PhysicsBody::Position() const { return id_ ? engine().physics().Position(*id_) : def_.position; }
+Vec2 PhysicsBody::Position() const {
+    if (!id_) return def_.position;
+    const IPhysics2D& physics = engine().physics();
+    if (const std::uint64_t now = physics.Revision(); now != seenAt_) {
+        seen_ = physics.Position(*id_);
+        seenAt_ = now;
+    }
+    return seen_;
+}
 
 void PhysicsBody::SetPosition(Vec2 centre) {
     def_.position = centre;
@@ -51,7 +60,7 @@ void PhysicsBody::SetVelocity(Vec2 v) {
 
 void PhysicsBody::SyncNode() {
     if (!id_) return;
-    node().pos = engine().physics().Position(*id_) - node().size * 0.5f;
+    node().pos = Position() - node().size * 0.5f;
 }
 
 }  // namespace qv::field

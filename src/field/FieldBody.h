@@ -6,6 +6,7 @@
 // body's centre minus half the node's size (world units, y up, so pos is the
 // node's bottom-left corner under a world-space root). A static body never
 // moves its node.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,8 @@ public:
     BodyId Id() const { return id_.value_or(0); }
     const BodyDef& Def() const { return def_; }
     // Position (centre) and velocity; no-ops without a body, Position then
-    // returns the stored definition's position.
+    // returns the stored definition's position. Position asks the world again
+    // only when its revision moved (the hero and its sync read it every step).
     Vec2 Position() const;
     void SetPosition(Vec2 centre);
     void SetVelocity(Vec2 v);
@@ -53,6 +55,10 @@ private:
     BodyDef def_{};
     std::optional<BodyId> id_;
     ContactFn onContact_;
+    // The body's position as the world answered it at revision seenAt_.
+    static constexpr std::uint64_t kNotSeen = ~std::uint64_t{0};
+    mutable std::uint64_t seenAt_ = kNotSeen;
+    mutable Vec2 seen_{};
 };
 
 }  // namespace qv::field

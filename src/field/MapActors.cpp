@@ -77,7 +77,8 @@ std::vector<std::string> Lines(const std::string& s) {
     return out;
 }
 
-void StepCycle(float dt, float& time, float seconds, const std::function<void()>& changer) {
+// Runs every frame for each person on the map: the changer is called directly, not through a std::function.
+template <class Changer> void StepCycle(float dt, float& time, float seconds, Changer&& changer) {
     if (seconds <= 0) return;
     time += dt;
     while (time >= seconds) {

@@ -98,9 +98,10 @@ public:
     // The shared record; loads it on first access. Without a bound store the
     // record has defaults and cannot be saved (logged).
     static T& Instance() {
-        // One look-up of the slot: the rules ask for the record many times a frame.
+        // One look-up of the slot, and the load out of line: the rules ask
+        // for the record many times a frame.
         SavableSlot<T>& held = Held();
-        if (!held.instance) held.instance = std::make_unique<T>(Load());
+        if (!held.instance) [[unlikely]] LoadInto(held);
         return *held.instance;
     }
     static bool HasInstance() { return Held().instance != nullptr; }
@@ -177,6 +178,7 @@ private:
         if (Held().instance) Held().retired.push_back(std::move(Held().instance));
     }
 
+    [[gnu::noinline]] static void LoadInto(SavableSlot<T>& held) { held.instance = std::make_unique<T>(Load()); }
     static T Load() {
         const std::string key = GetSaveKey();
         if (!Held().store) {

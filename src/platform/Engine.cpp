@@ -250,6 +250,12 @@ Node* Engine::Instantiate(const std::string& templatePath, Node& parent) {
 
 void Engine::ProcessInput() {
     touch_.began = touch_.ended = false;
+    if (touchQueue_.empty() && wheelQueue_.empty() && textQueue_.empty() && keyQueue_.empty()) [[likely]] {
+        // Most frames bring no input: only what the steps below do without any.
+        if (focusedInput_ && (!focusedInput_->ActiveInHierarchy() || focusedInput_->IsDestroyed())) EndEditing();
+        keys_.clear();
+        return;
+    }
     // Where the last down was hit when nothing has run since: an up at the
     // same point then hits the same node (a tap is a down and an up at once).
     std::optional<Vec2> untouchedDown;

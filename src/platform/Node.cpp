@@ -8,7 +8,6 @@ namespace qv {
 
 Component::~Component() = default;
 
-Engine& Component::engine() const { return node_->engine(); }
 
 Node::Node(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { engine_->ShapeChanged(); }
 

@@ -239,4 +239,7 @@ private:
     bool doomedBelow_ = false;  // some descendant awaits the sweep
 };
 
+// Inline: the components ask for it in every update.
+inline Engine& Component::engine() const { return node_->engine(); }
+
 }  // namespace qv

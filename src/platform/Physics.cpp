@@ -5,6 +5,7 @@ namespace qv {
 BodyId NullPhysics::Create(const BodyDef& def) {
     const BodyId id = ++lastId_;
     bodies_[id] = Body{def.type, def.position, {}};
+    ++revision_;
     return id;
 }
 
@@ -15,6 +16,7 @@ void NullPhysics::SetVelocity(BodyId id, Vec2 v) {
 
 void NullPhysics::SetPosition(BodyId id, Vec2 p) {
     if (auto it = bodies_.find(id); it != bodies_.end()) it->second.position = p;
+    ++revision_;
 }
 
 Vec2 NullPhysics::Position(BodyId id) const {
@@ -24,6 +26,7 @@ Vec2 NullPhysics::Position(BodyId id) const {
 
 void NullPhysics::Step(float dt) {
     for (auto& [id, b] : bodies_) b.position = b.position + b.velocity * dt;
+    ++revision_;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // 2D physics contacts for the field maps: bodies with a tag, collision-begin
 // and trigger-enter events carrying the other body's tag. Units are world units
 // (y up). Callbacks run inside Step(), after the solver, on the main thread.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +43,11 @@ public:
     virtual void OnContact(BodyId id, ContactFn fn) = 0;
     virtual void Step(float dt) = 0;
     virtual void Clear() = 0;  // every body goes (a scene change)
+    // Counts what may have moved a body: a step that ran (a world where
+    // nothing moves may skip its steps), a body put somewhere, made or
+    // removed, the world cleared. While the count stands, Position answers as
+    // it did, so a caller may keep the answer (the field asks every step).
+    virtual std::uint64_t Revision() const = 0;
 };
 
 // Physics without contacts, for engines that have no field map (tests and
@@ -51,13 +57,20 @@ public:
 class NullPhysics final : public IPhysics2D {
 public:
     BodyId Create(const BodyDef& def) override;
-    void Destroy(BodyId id) override { bodies_.erase(id); }
+    void Destroy(BodyId id) override {
+        bodies_.erase(id);
+        ++revision_;
+    }
     void SetVelocity(BodyId id, Vec2 v) override;
     void SetPosition(BodyId id, Vec2 p) override;
     Vec2 Position(BodyId id) const override;
     void OnContact(BodyId, ContactFn) override {}
     void Step(float dt) override;
-    void Clear() override { bodies_.clear(); }
+    void Clear() override {
+        bodies_.clear();
+        ++revision_;
+    }
+    std::uint64_t Revision() const override { return revision_; }
 
 private:
     struct Body {
@@ -66,6 +79,7 @@ private:
     };
     std::map<BodyId, Body> bodies_;
     BodyId lastId_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace qv

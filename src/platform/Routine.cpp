@@ -1,6 +1,7 @@
 #include "platform/Routine.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qv {
 
@@ -30,6 +31,7 @@ RoutineHandle RoutineRunner::Start(const void* owner, Routine routine) {
     h.promise().owner = owner;
     std::shared_ptr<bool> done = h.promise().done;
     entries_.push_back({h});
+    wakeKnown_ = false;  // its wait is not among the times the last tick saw
     Resume(entries_.size() - 1);
     Collect();
     return RoutineHandle(done);
@@ -61,13 +63,26 @@ void RoutineRunner::Resume(size_t index) {
 }
 
 void RoutineRunner::Tick() {
+    // Every routine waits for a time and the earliest has not come: none
+    // would resume (most frames, as most routines wait for seconds).
+    if (wakeKnown_ && *now_ < earliestWake_) {
+        Collect();
+        return;
+    }
+    wakeKnown_ = true;  // until a routine starts, or one waits for something else
+    double earliest = std::numeric_limits<double>::infinity();
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         if (entries_[i].dead) continue;
         // Most routines wait for a time: that test needs no call.
         Routine::promise_type& p = entries_[i].handle.promise();
         if (p.wait.kind == Routine::Wait::Kind::Time ? *now_ >= p.wait.until : Ready(p)) Resume(i);
+        if (entries_[i].dead) continue;
+        const Routine::Wait& w = entries_[i].handle.promise().wait;
+        if (w.kind == Routine::Wait::Kind::Time) earliest = std::min(earliest, w.until);
+        else wakeKnown_ = false;
     }
+    earliestWake_ = earliest;
     Collect();
 }
 

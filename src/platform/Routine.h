@@ -140,6 +140,10 @@ private:
     std::vector<Entry> entries_;
     int running_ = 0;
     bool anyDead_ = false;
+    // Whether the last tick saw every live routine wait for a time, none
+    // having started since; then earliestWake_ is the first of those times.
+    bool wakeKnown_ = false;
+    double earliestWake_ = 0;
 };
 
 }  // namespace qv

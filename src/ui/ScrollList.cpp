@@ -1,6 +1,8 @@
 #include "ui/ScrollList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -12,6 +14,8 @@ namespace {
 constexpr float kDragSlop = 12.0f;
 // Rounding room of the window tests, in design pixels.
 constexpr float kEdge = 0.5f;
+
+bool SameBits(Vec2 a, Vec2 b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 }  // namespace
 
 float ScrollList::MaxOffset() const {
@@ -22,6 +26,7 @@ float ScrollList::MaxOffset() const {
 void ScrollList::Uncull() {
     for (Node* row : culled_) row->SetActive(true);
     culled_.clear();
+    laidOut_ = false;
 }
 
 bool ScrollList::Shown(const Node& row) const {
@@ -64,11 +69,42 @@ void ScrollList::Relayout() {
     content->size.y = std::max(minHeight, y + padTop);
     rowsHeight_ = bottom > 0 ? bottom + padTop : 0;
     Apply();
+    Remember();
+}
+
+ScrollList::LayoutState ScrollList::StateNow() const {
+    return {content,  columns, cell,    node().size, content->pos, content->size,
+            padTop,   padLeft, minHeight, offset_,   node().clipChildren};
+}
+
+void ScrollList::Remember() {
+    laid_ = StateNow();
+    laidRows_.clear();
+    for (const auto& child : content->children())
+        laidRows_.push_back({child.get(), child->ActiveSelf(), child->pos, child->size});
+    laidOut_ = true;
+}
+
+bool ScrollList::LaidOut() const {
+    if (!laidOut_ || !content || !(StateNow() == laid_)) return false;
+    const auto& rows = content->children();
+    if (rows.size() != laidRows_.size()) return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Node& row = *rows[i];
+        const RowState& was = laidRows_[i];
+        // Bit for bit: cheaper than comparing floats, and a change it sees
+        // that a comparison would not (0 and -0) only costs a layout.
+        if (was.node != &row || was.active != row.ActiveSelf() || !SameBits(was.pos, row.pos) ||
+            !SameBits(was.size, row.size))
+            return false;
+    }
+    return true;
 }
 
 void ScrollList::ScrollTo(float offset) {
     offset_ = offset;
     Apply();
+    laidOut_ = false;  // the culling is the new offset's, the places the last Relayout's
 }
 
 bool ScrollList::InWindow(const Node& row) const {
@@ -182,7 +218,10 @@ void ScrollList::Update(float) {
             if (moved_) Snap();
         }
     }
-    Relayout();
+    // The same rows, flags, places and sizes under the same settings would be
+    // laid out and culled as they stand; only the scroll bar is placed again.
+    if (LaidOut()) PlaceIndicator();
+    else Relayout();
 }
 
 }  // namespace qv

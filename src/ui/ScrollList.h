@@ -40,7 +40,10 @@ public:
     float wheelStep = 85;     // design pixels a wheel notch scrolls
 
     // Places the shown rows, sizes the content (unless a menu set a taller
-    // height) and culls what lies outside the window.
+    // height) and culls what lies outside the window. The list's own update
+    // does it each frame, unless nothing it reads or writes (the rows, their
+    // flags, places and sizes, the content, the window, the settings above and
+    // the offset) has changed since the last time.
     void Relayout();
     // Gives the culled rows their active flag back.
     void Uncull();
@@ -78,6 +81,27 @@ private:
     template <class F> void ForShownRows(F&& f);
     std::vector<Node*> nextCulled_;  // Apply's buffers
     std::vector<bool> found_;
+    // What the last Relayout read and left: an open menu's list lays out every
+    // frame, and most frames change nothing of it.
+    struct RowState {
+        const Node* node;
+        bool active;
+        Vec2 pos, size;
+    };
+    struct LayoutState {
+        const Node* content = nullptr;
+        int columns = 0;
+        Vec2 cell{}, window{}, contentPlace{}, contentSize{};
+        float padTop = 0, padLeft = 0, minHeight = 0, offset = 0;
+        bool clips = false;
+        bool operator==(const LayoutState&) const = default;
+    };
+    LayoutState StateNow() const;
+    bool LaidOut() const;
+    void Remember();
+    bool laidOut_ = false;  // the state below is the last Relayout's, and culled_ its culling
+    LayoutState laid_;
+    std::vector<RowState> laidRows_;
     Node* indicator_ = nullptr;
     float offset_ = 0;
     float rowsHeight_ = 0;

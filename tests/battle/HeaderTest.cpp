@@ -2,8 +2,13 @@
 // results, and the window's video stand-in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
 #include "BattleFixture.h"
 #include "app/Wiring.h"
+#include "battle/BattleUtil.h"
 #include "battle/RewardedVideoPanel.h"
 #include "services/SoundManager.h"
 
@@ -251,6 +256,21 @@ TEST(HeaderDisplay, TextsAndTheMapNameFont) {
     h.SetMapNameText("y");
     EXPECT_TRUE(h.mapNameUsesDefaultFont);
     EXPECT_EQ(g.Text("BattleCanvas/Header/MapNameText"), "y");
+}
+
+TEST(HeaderDisplay, TwoDecimalsWritesWhatPrintfWrites) {
+    // The boss clocks' seconds: rounded from the float's exact value, halves
+    // to even (0.125 and 0.375 are exact halves), the sign kept on what rounds
+    // to zero, and the values beyond the integer route handed on.
+    const float cases[] = {0.0f,     -0.0f,   0.125f,   0.375f, 0.005f,  2.675f,     9.995f,  29.979166f,
+                           -0.001f,  -0.005f, -0.0104f, -12.5f, 59.999f, 99999.99f, 1e13f,   3e15f,
+                           -3.4e38f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (const float v : cases) {
+        char buf[48];
+        char want[64];
+        std::snprintf(want, sizeof want, "%.2f", static_cast<double>(v));
+        EXPECT_EQ(battle::TwoDecimals(v, buf), std::string_view(want)) << want;
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
         inner.Clear();
         live.clear();
     }
+    std::uint64_t Revision() const override { return inner.Revision(); }
 
     std::vector<BodyDef> LiveWithTag(const std::string& tag) const {
         std::vector<BodyDef> out;

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/box2d/Box2DPhysics.h"
@@ -83,6 +87,38 @@ TEST(NullPhysics, BodiesMoveByTheirVelocityAndNeverTouch) {
     EXPECT_EQ(calls, 0);
     p.Destroy(a);
     EXPECT_EQ(p.Position(a), (Vec2{}));
+}
+
+TEST(Physics, EveryChangeThatMovesABodyMovesTheRevision) {
+    // The field's bodies keep the last position they were told while the
+    // revision stands: each way a position can change must move it, in both
+    // worlds, and a world where nothing moves must leave it (or nothing is saved).
+    for (const bool box2d : {true, false}) {
+        SCOPED_TRACE(box2d ? "Box2D" : "NullPhysics");
+        std::unique_ptr<IPhysics2D> world = box2d ? MakeBox2DPhysics() : std::make_unique<NullPhysics>();
+        const BodyId hero = world->Create({BodyDef::Type::Dynamic, {0, 0}, {0.5f, 0.5f}, 0, false, "Player"});
+        world->Step(0.02f);
+        if (box2d) {
+            const std::uint64_t resting = world->Revision();
+            world->Step(0.02f);
+            EXPECT_EQ(world->Revision(), resting) << "a resting world takes no step";
+        }
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            {"put somewhere", [&] { world->SetPosition(hero, {3, 1}); }},
+            {"set moving and stepped", [&] {
+                 world->SetVelocity(hero, {2, 0});
+                 world->Step(0.02f);
+             }},
+            {"another body made", [&] { world->Create({BodyDef::Type::Static, {9, 9}, {1, 1}, 0, false, "Wall"}); }},
+            {"removed", [&] { world->Destroy(hero); }},
+            {"cleared", [&] { world->Clear(); }},
+        };
+        for (const auto& [what, change] : changes) {
+            const std::uint64_t before = world->Revision();
+            change();
+            EXPECT_NE(world->Revision(), before) << what;
+        }
+    }
 }
 
 }  // namespace

@@ -33,6 +33,36 @@ TEST(Routine, StartsAtOnceThenWaitsGameTime) {
     EXPECT_EQ(f.engine.routines().Count(), 0u);
 }
 
+Routine Wake(std::vector<int>& log, const double& now, double seconds, int repeat = 1) {
+    for (int i = 0; i < repeat; ++i) {
+        co_await WaitSeconds{seconds};
+        log.push_back(static_cast<int>(now * 48 + 0.5));  // the frame it woke in
+    }
+}
+Routine Spawner(std::vector<int>& log, RoutineRunner& runner, const void* owner, const double& now) {
+    co_await WaitSeconds{2.0 / 48};
+    runner.Start(owner, Wake(log, now, 1.0 / 48));  // started inside a tick
+    co_await NextFrame{};
+    log.push_back(-static_cast<int>(now * 48 + 0.5));  // a frame wait after a time wait
+}
+
+TEST(Routine, EachWakesInItsOwnFrameWhileOthersWaitLonger) {
+    // The ticks skip the frames before the earliest wait: a routine started
+    // later, or from inside a tick, with a shorter wait still wakes on time.
+    test::EngineFixture f;
+    auto& owner = f.engine.scenes().Persistent().AddChild("n").AddComponent<Owner>();
+    RoutineRunner& runner = f.engine.routines();
+    const double& now = f.engine.time().time;
+    std::vector<int> log;
+    runner.Start(&owner, Wake(log, now, 10.0 / 48));
+    f.Step(1);
+    runner.Start(&owner, Wake(log, now, 3.0 / 48, 2));  // frames 4 and 7
+    runner.Start(&owner, Spawner(log, runner, &owner, now));  // wakes at 3, starts one for 4, frame wait to 4
+    f.Step(12);
+    EXPECT_EQ(log, (std::vector<int>{4, -4, 4, 7, 10}));  // in the order they were started
+    EXPECT_EQ(runner.Count(), 0u);
+}
+
 Routine Child(int& steps) {
     for (int i = 0; i < 3; ++i) {
         ++steps;

@@ -56,6 +56,7 @@ public:
         bodies_[id] = {body, def.tag, {}};
         if (bd.type != b2_staticBody) moving_.push_back(body);
         changed_ = true;
+        ++revision_;
         return id;
     }
 
@@ -70,6 +71,7 @@ public:
         world_.DestroyBody(it->second.body);
         bodies_.erase(it);
         changed_ = true;
+        ++revision_;
     }
 
     void SetVelocity(BodyId id, Vec2 v) override {
@@ -80,8 +82,10 @@ public:
         if (auto* b = Find(id)) {
             b->body->SetTransform(b2Vec2(p.x, p.y), 0);
             changed_ = true;
+            ++revision_;
         }
     }
+    std::uint64_t Revision() const override { return revision_; }
     Vec2 Position(BodyId id) const override {
         auto it = bodies_.find(id);
         if (it == bodies_.end()) return {};
@@ -101,6 +105,7 @@ public:
         changed_ = false;
         stepping_ = true;
         world_.Step(dt, 8, 3);
+        ++revision_;
         // Box2D forbids changing the world inside its callbacks: report afterwards.
         auto events = std::move(events_);
         events_.clear();
@@ -115,6 +120,7 @@ public:
         moving_.clear();
         events_.clear();
         changed_ = true;
+        ++revision_;
     }
 
 private:
@@ -165,6 +171,7 @@ private:
     BodyId lastId_ = 0;
     bool stepping_ = false;
     bool changed_ = true;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace
