@@ -206,11 +206,12 @@ private:
 
 class PgBackend final : public ISqlBackend {
 public:
-    PgBackend(std::string url, std::size_t writers) : url_(std::move(url)), writers_(writers) {}
+    PgBackend(std::string url, std::size_t writers, std::size_t readers)
+        : url_(std::move(url)), writers_(writers), readers_(readers) {}
     std::unique_ptr<ISqlSession> Open(bool writer) override { return std::make_unique<PgSession>(url_, writer); }
     // PostgreSQL keeps its own files consistent; the store's checks do the rest.
     std::string EngineCheck(ISqlSession&) override { return ""; }
-    std::size_t MaxReaders() const override { return 16; }
+    std::size_t MaxReaders() const override { return readers_; }
     bool ReaderPerThread() const override { return false; }
     bool ReadsBlock() const override { return true; }
     bool SharedWriters() const override { return true; }  // every server process behind the balancer
@@ -221,13 +222,13 @@ public:
 
 private:
     std::string url_;
-    std::size_t writers_;
+    std::size_t writers_, readers_;
 };
 
 }  // namespace
 
-std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers) {
-    return std::make_unique<PgBackend>(url, std::max<std::size_t>(writers, 1));
+std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers, std::size_t readers) {
+    return std::make_unique<PgBackend>(url, std::max<std::size_t>(writers, 1), std::max<std::size_t>(readers, 1));
 }
 
 }  // namespace qv::server

@@ -913,7 +913,9 @@ std::unique_ptr<IStore> OpenStore(const std::string& url, AliasKey key, std::str
         }
         if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
             return std::make_unique<SqlStore>(
-                MakePgBackend(url, static_cast<std::size_t>(std::max(options.pgWriters, 1))), std::move(key));
+                MakePgBackend(url, static_cast<std::size_t>(std::max(options.pgWriters, 1)),
+                              static_cast<std::size_t>(std::max(options.pgReaders, 1))),
+                std::move(key));
         *why = "unknown database URL (use sqlite:PATH or postgresql://...)";
     } catch (const std::exception& e) {
         *why = FirstLine(e.what());

@@ -308,6 +308,7 @@ struct SqliteOptions {
 
 // Backends (SqliteStore.cpp, PgStore.cpp).
 std::unique_ptr<ISqlBackend> MakeSqliteBackend(const std::string& path, const SqliteOptions& options = {});
-std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers = StoreOptions{}.pgWriters);
+std::unique_ptr<ISqlBackend> MakePgBackend(const std::string& url, std::size_t writers = StoreOptions{}.pgWriters,
+                                           std::size_t readers = StoreOptions{}.pgReaders);
 
 }  // namespace qv::server

@@ -154,8 +154,10 @@ private:
 struct StoreOptions {
     // SQLite: the bound of its log file (see SqliteOptions).
     std::int64_t walLimitBytes = 1024ll << 20;
-    // PostgreSQL: writer connections of this process, each with a thread.
+    // PostgreSQL: writer connections of this process, each with a thread,
+    // and the most reader connections (one for each read thread).
     int pgWriters = 4;
+    int pgReaders = 16;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://"), creating

@@ -72,7 +72,7 @@ int RunMain(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 1e9));
     app.add_option("--loops", o.loops, "event-loop threads (0: one per core)")->capture_default_str()->check(CLI::Range(0, 1024));
-    app.add_option("--pg-workers", o.readWorkers, "threads for PostgreSQL reads (the loops never wait on the database)")
+    app.add_option("--pg-workers", o.readWorkers, "threads for PostgreSQL reads, each with a connection (the loops never wait on the database)")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
     app.add_option("--pg-writers", o.pgWriters, "PostgreSQL connections that apply uploads and fight results")
@@ -149,6 +149,7 @@ int RunMain(int argc, char** argv) {
     qv::server::StoreOptions storeOptions;
     storeOptions.walLimitBytes = o.walLimitMb << 20;
     storeOptions.pgWriters = o.pgWriters;
+    storeOptions.pgReaders = o.readWorkers;
     auto store = qv::server::OpenStore(o.db, std::move(*key), &why, storeOptions);
     if (!store) {
         qv::Log::Error("quorvane-server: cannot open {}: {}", qv::server::RedactUrl(o.db), why);
