@@ -760,15 +760,15 @@ void SqlStore::ApplyBatch(Lane& lane, std::vector<Op>& ops, std::size_t first, s
             const int ra = rank(ops[a]), rb = rank(ops[b]);
             return ra != rb ? ra < rb : ops[a].hash < ops[b].hash;
         });
-        const std::vector<bool> applied = ApplySameCountUploads(*lane.writer, ops, order);
+        ApplySameCountUploads(*lane.writer, ops, order);
         bool countsLocked = !sharedWriters_;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (applied[k]) continue;
-            if (!countsLocked && std::holds_alternative<Upload>(ops[order[k]].what)) {
+        for (const std::size_t i : order) {
+            if (ops[i].sameCount == SameCount::Applied) continue;
+            if (!countsLocked && std::holds_alternative<Upload>(ops[i].what)) {
                 lane.writer->Run(Stmt::LockCounts, {});
                 countsLocked = true;
             }
-            ApplyOp(*lane.writer, ops[order[k]]);
+            ApplyOp(*lane.writer, ops[i]);
         }
         lane.writer->Commit();
     } catch (const std::exception& e) {
@@ -809,9 +809,7 @@ std::vector<SqlValue> SqlStore::UploadParams(const Upload& u, const std::string&
 // and the uploads this does not apply (new players, changed counts), follow
 // one by one in the batch's order, so every row still sees its own writes in
 // order; none of these updates changes another row, an alias or an id.
-std::vector<bool> SqlStore::ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops,
-                                                  const std::vector<std::size_t>& order) {
-    std::vector<bool> applied(order.size(), false);
+void SqlStore::ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops, const std::vector<std::size_t>& order) {
     std::vector<std::vector<SqlValue>> each;
     std::vector<std::size_t> at;
     // Uploads come first in the order, each player's together.
@@ -819,28 +817,23 @@ std::vector<bool> SqlStore::ApplySameCountUploads(ISqlSession& s, std::vector<Op
         Op& op = ops[order[k]];
         const auto* u = std::get_if<Upload>(&op.what);
         if (!u) break;
-        op.sameCountTried = false;  // from an attempt that was rolled back
+        op.sameCount = SameCount::Untried;  // from an attempt that was rolled back
         if (k > 0 && ops[order[k - 1]].hash == op.hash) continue;
         each.push_back(UploadParams(*u, op.hash));
-        at.push_back(k);
+        at.push_back(order[k]);
     }
-    if (each.empty()) return applied;
+    if (each.empty()) return;
     const std::vector<std::int64_t> changed = s.RunEach(Stmt::UpdateOwnSameCount, each);
     for (std::size_t i = 0; i < at.size(); ++i) {
-        Op& op = ops[order[at[i]]];
-        if (changed[i] > 0) {
-            applied[at[i]] = true;
-            op.outcome = WriteOutcome::Ok;
-        } else {
-            op.sameCountTried = true;
-        }
+        Op& op = ops[at[i]];
+        op.sameCount = changed[i] > 0 ? SameCount::Applied : SameCount::Missed;
+        if (changed[i] > 0) op.outcome = WriteOutcome::Ok;
     }
-    return applied;
 }
 
 void SqlStore::ApplyOp(ISqlSession& s, Op& op) {
     if (const auto* u = std::get_if<Upload>(&op.what)) {
-        op.outcome = ApplyUpload(s, *u, op.hash, op.sameCountTried);
+        op.outcome = ApplyUpload(s, *u, op.hash, op.sameCount == SameCount::Missed);
     } else if (const auto* f = std::get_if<FightResult>(&op.what)) {
         op.outcome = ApplyFight(s, *f, op.hash);
     } else {

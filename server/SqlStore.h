@@ -194,13 +194,16 @@ private:
         std::vector<std::string> aliases;
         std::int64_t now = 0;
     };
+    // What the one statement for unchanged reincarnation counts did to an
+    // upload in the current transaction.
+    enum class SameCount : std::uint8_t { Untried, Missed, Applied };
     struct Op {
         std::variant<Upload, FightResult, Served> what;
         std::string hash;  // of the upload's uid or the fight's target, made by the caller
         WriteDone done;    // empty for Served
         WriteOutcome outcome = WriteOutcome::NotFound;
         bool failed = false;
-        bool sameCountTried = false;  // see ApplyUpload
+        SameCount sameCount = SameCount::Untried;  // uploads: see ApplySameCountUploads
     };
     // Committed writes waiting for the flush that makes them durable.
     struct Committed {
@@ -241,7 +244,7 @@ private:
     // sameCountTried: the update for an unchanged reincarnation count already
     // found nothing in this transaction.
     WriteOutcome ApplyUpload(ISqlSession& s, const Upload& u, const std::string& hash, bool sameCountTried);
-    std::vector<bool> ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops, const std::vector<std::size_t>& order);
+    void ApplySameCountUploads(ISqlSession& s, std::vector<Op>& ops, const std::vector<std::size_t>& order);
     static std::vector<SqlValue> UploadParams(const Upload& u, const std::string& hash);
     WriteOutcome ApplyFight(ISqlSession& s, const FightResult& f, const std::string& hash);
     void ApplyServed(ISqlSession& s, const Served& served);

@@ -547,7 +547,7 @@ DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amou
     t->SetText(amount);
     if (outline) t->SetColor(*outline);
     t->node().scale = scale;
-    const Transform parentWorld = ParentWorld(t->node());
+    const Transform parentWorld = t->node().ParentWorldTransform();
     SetWorldPosition(t->node(), pos, parentWorld);
     KeepOnScreen(t->node(), kTextMargin, parentWorld);
     return t;
@@ -571,7 +571,7 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
     const float dx = rnd.Range(-kFriendSpreadX, kFriendSpreadX);
     const float dy = rnd.Range(0.0f, kFriendSpreadY);
     Node& placed = t->node();
-    const Transform parentWorld = ParentWorld(placed);  // nothing below moves the parent
+    const Transform parentWorld = placed.ParentWorldTransform();  // nothing below moves the parent
     SetWorldPosition(placed, {pos.x + dx, pos.y - dy}, parentWorld);
     KeepOnScreen(placed, kTextMargin, parentWorld);
     // Friends hit often and at once: a number that would run into another

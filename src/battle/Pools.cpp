@@ -15,12 +15,7 @@ namespace qv {
 
 Vec2 WorldPosition(const Node& n) { return n.WorldRect().Center(); }
 
-Transform ParentWorld(const Node& n) {
-    const Node* p = n.parent();
-    return p ? p->WorldTransform() : Transform{};
-}
-
-void SetWorldPosition(Node& n, Vec2 world) { SetWorldPosition(n, world, ParentWorld(n)); }
+void SetWorldPosition(Node& n, Vec2 world) { SetWorldPosition(n, world, n.ParentWorldTransform()); }
 
 void SetWorldPosition(Node& n, Vec2 world, const Transform& parent) {
     const Vec2 s{parent.scale.x != 0 ? parent.scale.x : 1, parent.scale.y != 0 ? parent.scale.y : 1};
@@ -28,7 +23,7 @@ void SetWorldPosition(Node& n, Vec2 world, const Transform& parent) {
     n.pos = local - n.size * 0.5f;
 }
 
-void KeepOnScreen(Node& n, float margin) { KeepOnScreen(n, margin, ParentWorld(n)); }
+void KeepOnScreen(Node& n, float margin) { KeepOnScreen(n, margin, n.ParentWorldTransform()); }
 
 void KeepOnScreen(Node& n, float margin, const Transform& parentWorld) {
     const Rect r = n.RectOf(n.TransformUnder(parentWorld));
@@ -301,7 +296,7 @@ void ObjectPoolBase::RectsInUse(std::vector<Rect>& out, const Node* except) cons
         if (!n.ActiveSelf() || &n == except || n.IsDestroyed()) continue;
         if (const Node* up = n.parent(); up != lastParent || !lastParent) {
             lastParent = up;
-            parentWorld = up ? up->WorldTransform() : Transform{};
+            parentWorld = n.ParentWorldTransform();
         }
         out.push_back(e.member->ScreenRect(n.TransformUnder(parentWorld)));
     }

@@ -247,10 +247,9 @@ void SetWorldPosition(Node& n, Vec2 world);
 // Moves a node the least distance that puts its rectangle on screen (design
 // pixels), `margin` from each edge; one wider than that is centred.
 void KeepOnScreen(Node& n, float margin);
-// The world transform of n's parent (the identity for a root). The two
-// placements above take it too, so that placing one node several times works
-// its parent's placement out once; the results are the same to the bit.
-Transform ParentWorld(const Node& n);
+// The same two, given n's Node::ParentWorldTransform(), so that placing one
+// node several times works its parent's placement out once; the results are
+// the same to the bit.
 void SetWorldPosition(Node& n, Vec2 world, const Transform& parentWorld);
 void KeepOnScreen(Node& n, float margin, const Transform& parentWorld);
 

@@ -146,8 +146,7 @@ template <class Target>
 Node* TopmostAt(const std::vector<Node*>& list, const Camera& camera, Vec2 pos, const Target& target) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Vec2 p = (*it)->worldSpace ? camera.ScreenToWorld(pos) : pos;
-        const Node* up = (*it)->parent();
-        if (Node* hit = HitNode(**it, p, up ? up->WorldTransform() : Transform{}, target)) return hit;
+        if (Node* hit = HitNode(**it, p, (*it)->ParentWorldTransform(), target)) return hit;
     }
     return nullptr;
 }

@@ -184,6 +184,8 @@ public:
     void Destroy();
 
     Transform WorldTransform() const;
+    // The parent's world transform (the identity for a root).
+    Transform ParentWorldTransform() const { return parent_ ? parent_->WorldTransform() : Transform{}; }
     Rect WorldRect() const;
     // The world transform of this node when its parent's is parentWorld, and
     // the world rectangle for a world transform t: walks over the tree (the
