@@ -301,7 +301,7 @@ struct SqliteOptions {
     // The log's bound. It starts over from its beginning once it holds half
     // of this, which costs the writer one pause of a checkpoint's flushes (a
     // smaller bound: more pauses, a longer tail of upload times; at 70,000
-    // uploads a second half a gigabyte lasts about two seconds); past the
+    // uploads a second half a gigabyte lasts a few seconds); past the
     // whole of it, a checkpoint waits for readers and truncates it.
     std::int64_t walLimitBytes = StoreOptions{}.walLimitBytes;
     // Each reader's memory map of the file; every flush walks the mappings,
