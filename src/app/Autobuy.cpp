@@ -141,25 +141,34 @@ bool Autobuy::Title() {
 }
 
 bool Autobuy::Popups() {
+    // The popups are made when they show, which changes the tree's shape, and
+    // their names are their templates': while the shape stays as it was when
+    // a move found none of them, none is there, and the move skips the look.
+    if (engine().ShapeVersion() == popupsAbsentAt_) return false;
     // The review request and a house advertisement are closed with their own
     // controls as soon as they may be.
     static const std::string kClosers[] = {kCanvas + "/ReviewPanel/Child/CloseButton", "HouseAd/CloseButton",
                                            "HouseAd/SkipButton"};
-    for (const std::string& close : kClosers)
+    bool anyMade = false;
+    for (const std::string& close : kClosers) {
+        anyMade = anyMade || Find(close);
         if (IsActive(close)) {
             if (IsPressable(close)) Press(close);
             return true;
         }
+    }
     // Asked four times a game second: the paths are spelled once.
     static const std::string kPopupBackgrounds[] = {kCanvas + "/TutorialPrefab/Background",
                                                     kCanvas + "/SoubiGetPrefab/Background",
                                                     kCanvas + "/BossStatusPrefab/Background",
                                                     kCanvas + "/TaisenPlayerPrefab/Background"};
     for (const std::string& bg : kPopupBackgrounds) {
+        anyMade = anyMade || Find(bg);
         if (!IsActive(bg)) continue;
         if (IsPressable(bg)) Press(bg);
         return true;  // wait until it may be closed
     }
+    if (!anyMade) popupsAbsentAt_ = engine().ShapeVersion();
     return false;
 }
 
@@ -214,8 +223,9 @@ bool Autobuy::Header() {
         stageBossLoss_ = kNoLoss;
         return false;
     }
-    if (stageBossLoss_ == kNoLoss) stageBossLoss_ = Power();
-    if (Power() < stageBossLoss_ + std::log10(kRetryGrowth)) return false;
+    const double power = Power();
+    if (stageBossLoss_ == kNoLoss) stageBossLoss_ = power;
+    if (power < stageBossLoss_ + std::log10(kRetryGrowth)) return false;
     stageBossLoss_ = kNoLoss;
     Press(retry);
     return true;
@@ -648,7 +658,8 @@ void Autobuy::Update(float dt) {
     TrackProgress(engine().time().time);  // a move's resolution is fine for waits of minutes
     if (Title()) return;
     if (!Cc() || !FooterPanel::s_footerPanel || !Find(kCanvas)) return;
-    if (IsActive(kCanvas + "/TenseiEffect") || IsActive(kCanvas + "/TranditionPanel")) return;
+    static const std::string kTensei = kCanvas + "/TenseiEffect", kTransition = kCanvas + "/TranditionPanel";
+    if (IsActive(kTensei) || IsActive(kTransition)) return;
     if (walker_.Walking()) return;  // one finger: it steers until the walk ends
     if (PvpFight()) return;
     if (pvp_.targetFought && engine().scenes().ActiveScene() != kPvpField) {

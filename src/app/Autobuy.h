@@ -28,6 +28,7 @@
 // seconds, and the longest wait for progress) go to the standard error as one
 // JSON line when the game quits.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ private:
     int idleTicks_ = 0;
     std::array<double, 100> areaBossLoss_{};  // power at the last lost fight, by row (0: none)
     PathCache paths_;
+    std::uint64_t popupsAbsentAt_ = ~std::uint64_t{0};  // the shape version at which no popup was made
     FieldWalker walker_;
     std::string walkScene_;
     // Objects of this scene that no way reached, and when to try again.

@@ -101,7 +101,12 @@ bool FieldWalker::Plan() {
     Hero* hero = Hero::s_hero;
     const field::TiledMap* map = field::LoadFieldMap(engine_, scene_);
     if (!hero || !hero->touchPoint || !map || !TargetAlive()) return false;
-    field::WalkGrid grid = field::MakeWalkGrid(*map);
+    if (map != gridMap_ || scene_ != gridScene_) {
+        walls_ = field::MakeWalkGrid(*map);
+        gridMap_ = map;
+        gridScene_ = scene_;
+    }
+    field::WalkGrid grid = walls_;
     Node* root = engine_.scenes().SceneRoot(scene_);
     if (Node* fieldNode = root ? root->ChildByName(field::kFieldNode) : nullptr)
         ForEachObject(*fieldNode, [&](const Node& c) {

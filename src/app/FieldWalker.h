@@ -43,6 +43,12 @@ private:
     // The walk's current goal: the detour cell while one is set, else the target.
     Vec2 Goal(const field::TiledMap& map) const;
     Engine& engine_;
+    // The walls of the last map planned on: a map's tiles never change once
+    // loaded, so its grid is made once and each plan copies it. Known by the
+    // scene's name as well as the address, which a later map could reuse.
+    const field::TiledMap* gridMap_ = nullptr;
+    std::string gridScene_;
+    field::WalkGrid walls_;
     std::string scene_;          // the scene the walk belongs to
     Node* target_ = nullptr;
     std::vector<field::Cell> path_;
