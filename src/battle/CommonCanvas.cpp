@@ -126,10 +126,14 @@ void CommonCanvas::OnApplicationPause(bool paused) {
     // The backend reports the return before the frame that reads its clock:
     // the time away is measured at the next update, when the clock is fresh.
     resumePending_ = true;
+    Wake();
 }
 
 void CommonCanvas::Update(float) {
-    if (!resumePending_) return;
+    if (!resumePending_) {
+        Sleep();  // until the return from the background (OnApplicationPause)
+        return;
+    }
     resumePending_ = false;
     Resume();
 }

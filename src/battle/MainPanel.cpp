@@ -377,7 +377,13 @@ void MainPanel::ItemGet(int kind) {
 void MainPanel::TapDamage() {
     SaveData& sd = Record();
     Random& rnd = engine().random();
-    ShowTapEffect(PoolPosition(tapEffectPool));
+    if (tapEffectPool) {
+        // The burst lands around the pool's centre and lives under the pool:
+        // one placement of the pool serves both.
+        const Node& pool = tapEffectPool->node();
+        const Transform poolWorld = pool.WorldTransform();
+        ShowTapEffect(pool.RectOf(poolWorld).Center(), poolWorld);
+    }
     rules::TapIn in;
     in.tapEnabled = isTapEnable;
     in.skills = SkillsNow();
@@ -625,12 +631,18 @@ void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c)
 void MainPanel::ShowGoldText(Vec2 pos, std::string_view amount) { ShowText(goldTextPool, pos, amount, nullptr, {1, 1}); }
 
 void MainPanel::ShowTapEffect(Vec2 pos) {
+    if (tapEffectPool) ShowTapEffect(pos, tapEffectPool->node().WorldTransform());
+}
+
+void MainPanel::ShowTapEffect(Vec2 pos, const Transform& poolWorld) {
     Node* n = tapEffectPool ? tapEffectPool->GetInstance() : nullptr;
     if (!n) return;
     Random& rnd = engine().random();
     const float dx = rnd.Range(-170.0f, 170.0f);
     const float dy = rnd.Range(0.0f, 160.0f);
-    SetWorldPosition(*n, {pos.x + dx, pos.y - dy});
+    const Vec2 to{pos.x + dx, pos.y - dy};
+    if (n->parent() == &tapEffectPool->node()) SetWorldPosition(*n, to, poolWorld);
+    else SetWorldPosition(*n, to);
     n->scale = {1, 1};
 }
 

@@ -130,6 +130,8 @@ private:
     void SetEnemySpriteTo(const Sprite& s);
     void ItemGet(int kind);
     Vec2 PoolPosition(const Component* pool) const;
+    // ShowTapEffect with the tap pool's world transform at hand.
+    void ShowTapEffect(Vec2 pos, const Transform& poolWorld);
 
     Vec2 restPos_{};  // where the panel stands between shakes
     TapTextLanes tapLanes_;

@@ -178,9 +178,11 @@ void PoolMember::Update(float dt) {
     // A frame without an update means the object was switched off and on by
     // someone else: that is a new use, so the motion starts over.
     const std::uint64_t frame = engine().time().frameCount;
-    if (running_ && frame != lastFrame_ + 1) StopMotion();
+    if (!running_ || frame != lastFrame_ + 1) [[unlikely]] {
+        StopMotion();
+        BeginMotion();
+    }
     lastFrame_ = frame;
-    if (!running_) BeginMotion();
     t_ += dt;
     const float k = std::min(1.0f, t_ / motion.seconds);
     if (k >= 1) {

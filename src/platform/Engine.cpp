@@ -24,14 +24,25 @@ void Engine::RegisterComponent(Component* c) {
 
 void Engine::ComponentLiveChanged(Component& c, bool live) {
     if (!live) Unlist(c, false);
-    else if (!c.dead_ && !c.Idle()) List(c);
+    else if (!c.dead_ && !c.asleep_ && !c.Idle()) List(c);
+}
+
+void Engine::SetAsleep(Component& c, bool asleep) {
+    if (c.asleep_ == asleep) return;
+    c.asleep_ = asleep;
+    if (asleep) Unlist(c, false);
+    else if (c.node().ActiveInHierarchy() && !c.dead_ && !c.Idle()) List(c);
 }
 
 void Engine::List(Component& c) {
     if (c.listed_) return;
     c.listed_ = true;
-    auto it = std::lower_bound(updating_.begin(), updating_.end(), c.seq_,
-                               [](const UpdateSlot& s, std::uint64_t seq) { return s.seq < seq; });
+    // The newest components (pooled objects among them) come and go most:
+    // their place is mostly last.
+    auto it = updating_.empty() || updating_.back().seq < c.seq_
+                  ? updating_.end()
+                  : std::lower_bound(updating_.begin(), updating_.end(), c.seq_,
+                                     [](const UpdateSlot& s, std::uint64_t seq) { return s.seq < seq; });
     if (it != updating_.end() && it->seq == c.seq_) {
         it->c = &c;
         it->off = false;
@@ -40,8 +51,13 @@ void Engine::List(Component& c) {
     if (inUpdate_) {
         // Behind the loop's slot it moves the loop on by one; a component
         // added during the loop goes last, behind the loop's end.
-        if (static_cast<std::size_t>(it - updating_.begin()) <= updateIndex_) ++updateIndex_;
+        std::size_t loopAt = static_cast<std::size_t>(updateAt_ - updating_.data());
+        if (static_cast<std::size_t>(it - updating_.begin()) <= loopAt) ++loopAt;
         if (c.seq_ < updateLimit_) ++updateEnd_;
+        updating_.insert(it, UpdateSlot{c.seq_, &c, false});
+        updateAt_ = updating_.data() + loopAt;
+        slotsMoved_ = true;
+        return;
     }
     updating_.insert(it, UpdateSlot{c.seq_, &c, false});
 }
@@ -247,7 +263,7 @@ Node* Engine::Instantiate(const std::string& templatePath, Node& parent) {
     return &BuildLayout(*t, parent, s_.resources);
 }
 
-void Engine::ProcessInput() {
+inline void Engine::ProcessInput() {
     touch_.began = touch_.ended = false;
     if (touchQueue_.empty() && wheelQueue_.empty() && textQueue_.empty() && keyQueue_.empty()) [[likely]] {
         // Most frames bring no input: only what the steps below do without any.
@@ -255,6 +271,10 @@ void Engine::ProcessInput() {
         keys_.clear();
         return;
     }
+    ProcessQueuedInput();
+}
+
+void Engine::ProcessQueuedInput() {
     // Where the last down was hit when nothing has run since: an up at the
     // same point then hits the same node (a tap is a down and an up at once).
     std::optional<Vec2> untouchedDown;
@@ -323,22 +343,37 @@ void Engine::UpdateComponents(float dt) {
     inUpdate_ = true;
     updateLimit_ = nextSeq_;
     updateEnd_ = updating_.size();
-    for (updateIndex_ = 0; updateIndex_ < updateEnd_; ++updateIndex_) {
-        const UpdateSlot& slot = updating_[updateIndex_];
-        if (slot.off) continue;  // hidden, destroyed or gone since the frame began
-        Component* c = slot.c;
-        if (c->started_) [[likely]] {
-            if (c->noUpdate_ && c->noFixedUpdate_) [[unlikely]] {
-                Unlist(*c, false);  // nothing to update, ever: it leaves the list for good
+    // The loop's slot and its end stay in registers: only a component
+    // listed during the loop moves the slots (List raises slotsMoved_), and
+    // then they are read again from the members List keeps up to date.
+    slotsMoved_ = false;
+    const UpdateSlot* at = updating_.data();
+    const UpdateSlot* end = at + updateEnd_;
+    auto reload = [&] {
+        slotsMoved_ = false;
+        at = updateAt_;
+        end = updating_.data() + updateEnd_;
+    };
+    for (; at < end; ++at) {
+        if (at->off) continue;  // hidden, destroyed or gone since the frame began
+        Component* c = at->c;
+        updateAt_ = at;
+        if (!c->started_ || c->noUpdate_) [[unlikely]] {
+            if (c->started_) {
+                // Nothing to update, ever: it leaves the list for good, or
+                // stays for its physics steps alone.
+                if (c->noFixedUpdate_) Unlist(*c, false);
+                else active_.push_back(c);
                 continue;
             }
-        } else {
             c->started_ = true;
             c->Start();
-            if (!updating_[updateIndex_].c) continue;  // freed by its own start
+            if (slotsMoved_) reload();
+            if (!at->c) continue;  // freed by its own start
         }
         c->Update(dt);
         if (!c->noFixedUpdate_) active_.push_back(c);
+        if (slotsMoved_) [[unlikely]] reload();
     }
     inUpdate_ = false;
 }

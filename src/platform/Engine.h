@@ -164,6 +164,8 @@ public:
     void UnregisterComponent(Component* c);
     // The component's node became active in the hierarchy or stopped being.
     void ComponentLiveChanged(Component& c, bool live);
+    // Component::Sleep and Wake.
+    void SetAsleep(Component& c, bool asleep);
     void NodeGone(Node* n);
     void ShapeChanged() { ++shapeVersion_; }
 
@@ -173,6 +175,7 @@ private:
         Vec2 pos;
     };
     void ProcessInput();
+    void ProcessQueuedInput();  // ProcessInput's share when some input came
     void EndEditing();
     // The draw list into a buffer kept between calls (the hit tests run at every touch).
     void FillDrawList(std::vector<Node*>& list) const;
@@ -225,10 +228,11 @@ private:
     void List(Component& c);
     void Unlist(Component& c, bool gone);
     std::vector<UpdateSlot> updating_;
-    std::size_t updateIndex_ = 0;  // the slot the update loop is at, while inUpdate_
+    const UpdateSlot* updateAt_ = nullptr;  // the slot the update loop is at, while inUpdate_
     std::size_t updateEnd_ = 0;    // the slots of components older than the loop end here
     std::uint64_t updateLimit_ = 0;  // the first number given during the loop
     bool inUpdate_ = false;
+    bool slotsMoved_ = false;  // a slot was inserted during the loop: its copies are stale
     bool updatingDirty_ = false;
     std::uint64_t nextSeq_ = 1;
     std::vector<Component*> active_;  // updated this frame and taking physics steps, in update order

@@ -7,6 +7,10 @@
 namespace qv {
 
 Component::~Component() = default;
+void Component::Update(float /*dt*/) { noUpdate_ = true; }
+void Component::FixedUpdate(float /*dt*/) { noFixedUpdate_ = true; }
+void Component::Sleep() { engine().SetAsleep(*this, true); }
+void Component::Wake() { engine().SetAsleep(*this, false); }
 
 
 Node::Node(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) { engine_->ShapeChanged(); }

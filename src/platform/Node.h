@@ -98,11 +98,13 @@ public:
     virtual void Start() {}
     // The base does nothing and marks the component: a started component
     // with neither an update nor a physics step of its own is passed over
-    // without even asking whether its node is active (most are).
-    virtual void Update(float /*dt*/) { noUpdate_ = true; }
+    // without even asking whether its node is active (most are). Defined
+    // out of line, so the engine's loop calls it like any other update
+    // instead of testing first whether it is this one.
+    virtual void Update(float dt);
     // The base does nothing and marks the component so that the engine stops
     // calling it: most components have no physics step, and there are 50 a second.
-    virtual void FixedUpdate(float /*dt*/) { noFixedUpdate_ = true; }
+    virtual void FixedUpdate(float dt);
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -114,6 +116,14 @@ public:
 
 protected:
     Component() = default;
+
+    // Sleep takes the component out of the engine's updates (and physics
+    // steps) until Wake, whatever its node's activity: for a component that
+    // knows it has nothing to do until one of its own calls gives it work.
+    // Woken during the update loop, it updates in this frame when the loop
+    // has not passed it yet, just as it would have had it never slept.
+    void Sleep();
+    void Wake();
 
 private:
     friend class Node;
@@ -127,6 +137,7 @@ private:
     bool dead_ = false;
     bool noUpdate_ = false;
     bool noFixedUpdate_ = false;
+    bool asleep_ = false;
 };
 
 class Node {

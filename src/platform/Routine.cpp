@@ -62,7 +62,7 @@ void RoutineRunner::Resume(size_t index) {
     }
 }
 
-void RoutineRunner::Tick() {
+void RoutineRunner::TickAll() {
     // Every routine waits for a time and the earliest has not come: none
     // would resume (most frames, as most routines wait for seconds).
     if (wakeKnown_ && *now_ < earliestWake_) {

@@ -122,7 +122,12 @@ public:
     void Stop(const RoutineHandle& handle);
     // Resumes every routine whose wait is over; routines started during the
     // tick first run in the next one (except their synchronous start).
-    void Tick();
+    // Inline: in most frames every routine waits for a time not yet come and
+    // nothing awaits collection, and then nothing else is done.
+    void Tick() {
+        if (wakeKnown_ && *now_ < earliestWake_ && !anyDead_) return;
+        TickAll();
+    }
 
     size_t Count() const;
     double Now() const { return *now_; }
@@ -133,6 +138,7 @@ private:
         bool dead = false;
     };
     bool Ready(Routine::promise_type& p) const;
+    void TickAll();
     void Resume(size_t index);
     void Collect();
 

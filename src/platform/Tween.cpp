@@ -54,7 +54,7 @@ void TweenRunner::Kill(const Node* node) {
     std::erase_if(adding_, gone);
 }
 
-void TweenRunner::Tick(float dt) {
+void TweenRunner::TickAll(float dt) {
     ticking_ = true;
     for (auto& tw : tweens_) {
         if (!tw.node) continue;

@@ -27,7 +27,10 @@ public:
 
     // Ends every tween of node where it stands (no callback).
     void Kill(const Node* node);
-    void Tick(float dt);
+    // Inline: a frame without a running tween does nothing else.
+    void Tick(float dt) {
+        if (!tweens_.empty()) TickAll(dt);
+    }
     size_t Count() const { return tweens_.size(); }
 
 private:
@@ -42,6 +45,7 @@ private:
         std::function<void()> onComplete;
     };
     void Add(Tween t);
+    void TickAll(float dt);
     std::vector<Tween> tweens_;
     std::vector<Tween> adding_;
     bool ticking_ = false;

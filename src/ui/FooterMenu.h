@@ -3,10 +3,13 @@
 // saved new-badge rule of a row, and the building of a menu's list and of the
 // rows that follow a master table. Each menu has its header (ui/Menu0.h ...
 // ui/Menu5.h) with its class, its rows, its binding and its texts.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Node.h"
@@ -81,16 +84,45 @@ public:
     }
 };
 
-// A fingerprint of what a menu shows (one multiply per number; a change
-// shows as a different value): a closed menu whose fingerprint has not
-// changed needs no rebuild.
+// What a menu shows is built from: the numbers and record lists it reads,
+// kept as their bytes. A closed menu whose record reads the same as at its
+// last rebuild needs none. Equal bytes are equal numbers; rows that differ
+// in padding alone only cost a rebuild. Reading the lists is a copy or a
+// compare of their memory, not a step per row.
 class MenuFingerprint {
 public:
-    void Add(long long v) { h_ = (h_ ^ static_cast<std::uint64_t>(v)) * 1099511628211ull; }
-    std::uint64_t value() const { return h_; }
+    // Keep: the Adds that follow make the fingerprint. Check: they are
+    // compared with it, which they leave as it was.
+    enum class Mode { Keep, Check };
+    void Begin(Mode mode) {
+        mode_ = mode;
+        at_ = 0;
+        same_ = true;
+        if (mode == Mode::Keep) bytes_.clear();
+    }
+    void Add(long long v) { Append(&v, sizeof v); }
+    template <class T> void Add(const std::vector<T>& list) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Add(static_cast<long long>(list.size()));
+        Append(list.data(), list.size() * sizeof(T));
+    }
+    // After the Adds of a Check: they read what the kept ones read.
+    bool Same() const { return same_ && at_ == bytes_.size(); }
 
 private:
-    std::uint64_t h_ = 1469598103934665603ull;
+    void Append(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        if (mode_ == Mode::Keep) {
+            bytes_.insert(bytes_.end(), b, b + n);
+        } else if (same_) {
+            same_ = at_ + n <= bytes_.size() && std::equal(b, b + n, bytes_.begin() + static_cast<std::ptrdiff_t>(at_));
+            at_ += n;
+        }
+    }
+    std::vector<unsigned char> bytes_;
+    Mode mode_ = Mode::Keep;
+    std::size_t at_ = 0;
+    bool same_ = false;
 };
 
 namespace ui {

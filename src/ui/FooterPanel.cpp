@@ -112,7 +112,10 @@ void FooterPanel::OnCompleteCallback() {
 void FooterPanel::CheckAreaBossBattle(bool b) { Show(areaBossTextBG, b); }
 
 void FooterPanel::Update(float) {
-    if (pendingChecks_.empty()) return;
+    if (pendingChecks_.empty()) {
+        Sleep();  // until AddNewCheck
+        return;
+    }
     const double now = engine().time().time;
     // A check may schedule others (through a refresh): run the due ones from a copy.
     dueChecks_.clear();

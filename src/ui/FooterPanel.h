@@ -53,7 +53,10 @@ public:
     std::function<void()> beforeFirstInit;
 
     // The rows waiting for their new-badge check.
-    void AddNewCheck(NewBadgeRow* row) { pendingChecks_.push_back(row); }
+    void AddNewCheck(NewBadgeRow* row) {
+        pendingChecks_.push_back(row);
+        Wake();
+    }
 
     void Update(float dt) override;
     // Its subscriptions to the events of other layers, cut when it goes.

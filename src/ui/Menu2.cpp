@@ -137,24 +137,24 @@ SoubiContent* FooterMenu2::Row(int soubiNum) const {
                : nullptr;
 }
 
-std::uint64_t FooterMenu2::Fingerprint() const {
+void FooterMenu2::ReadRecord(MenuFingerprint::Mode mode) {
     const SaveData& sd = Record();
-    MenuFingerprint f;
+    MenuFingerprint& f = builtFrom_;
+    f.Begin(mode);
     f.Add(sd.preStageCount);
     f.Add(SoubiSlot::nowSelectSlotNumber);
     f.Add(static_cast<long long>(soubiContentList.size() * 1000 + soubiSlotList.size()));
-    for (int s : sd.soubiSlotList) f.Add(s);
-    for (const auto& d : sd.soubiDataList) {
-        f.Add(d ? d->level : -1);
-        f.Add(d ? d->showBoolInt : -1);
-    }
-    return f.value();
+    f.Add(sd.soubiSlotList);
+    f.Add(sd.soubiDataList);
 }
 
 void FooterMenu2::RefreshClosed(int num) {
-    if (isFirstInited && Fingerprint() == builtFrom_) {
-        for (SoubiContent* row : soubiContentList) row->CheckPendingBadge();
-        return;
+    if (isFirstInited) {
+        ReadRecord(MenuFingerprint::Mode::Check);
+        if (builtFrom_.Same()) {
+            for (SoubiContent* row : soubiContentList) row->CheckPendingBadge();
+            return;
+        }
     }
     Init(num);
 }
@@ -180,7 +180,7 @@ void FooterMenu2::Init(int num) {
         scroll->minHeight = lines <= 2 ? scroll->layoutHeight : (static_cast<float>(lines) * kLinePitch + kListPad) * kUnit;
         if (num == FooterPanel::nowOpenMenuNumber) scroll->Relayout();
     }
-    builtFrom_ = Fingerprint();
+    ReadRecord(MenuFingerprint::Mode::Keep);
     FooterMenuParent::Init(num);
 }
 

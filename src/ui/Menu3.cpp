@@ -80,24 +80,24 @@ int AreaBossKakeraContent::Init(int num) {
 
 // ---- the menu ----
 
-std::uint64_t FooterMenu3::Fingerprint() const {
+void FooterMenu3::ReadRecord(MenuFingerprint::Mode mode) {
     const SaveData& sd = Record();
-    MenuFingerprint f;
+    MenuFingerprint& f = builtFrom_;
+    f.Begin(mode);
     f.Add(sd.isAreaBossKakeraEnabled);
     f.Add(static_cast<long long>(bossKakeraContentList.size() * 1000 + areaBossKakeraContentList.size()));
-    for (const auto* list : {&sd.bossKakeraList, &sd.areaBossKakeraList})
-        for (const auto& d : *list) {
-            f.Add(d ? d->kakera : -1);
-            f.Add(d ? d->showBoolInt : -1);
-        }
-    return f.value();
+    f.Add(sd.bossKakeraList);
+    f.Add(sd.areaBossKakeraList);
 }
 
 void FooterMenu3::RefreshClosed(int num) {
-    if (isFirstInited && Fingerprint() == builtFrom_) {
-        for (BossKakeraContent* row : bossKakeraContentList) row->CheckPendingBadge();
-        for (AreaBossKakeraContent* row : areaBossKakeraContentList) row->CheckPendingBadge();
-        return;
+    if (isFirstInited) {
+        ReadRecord(MenuFingerprint::Mode::Check);
+        if (builtFrom_.Same()) {
+            for (BossKakeraContent* row : bossKakeraContentList) row->CheckPendingBadge();
+            for (AreaBossKakeraContent* row : areaBossKakeraContentList) row->CheckPendingBadge();
+            return;
+        }
     }
     Init(num);
 }
@@ -122,7 +122,7 @@ void FooterMenu3::Init(int num) {
         scroll->minHeight = rules::KakeraListHeight(rows, scroll->layoutHeight / kUnit) * kUnit;
         if (num == FooterPanel::nowOpenMenuNumber) scroll->Relayout();
     }
-    builtFrom_ = Fingerprint();
+    ReadRecord(MenuFingerprint::Mode::Keep);
     FooterMenuParent::Init(num);
 }
 

@@ -95,8 +95,10 @@ public:
     LocalizedText s1{"ボス ", "BOSS ", "BOSS ", "보스 "};
     LocalizedText s2{"エリアボス ", "Area BOSS ", "区域BOSS ", "영역보스 "};
     LocalizedText s3{"ボスのかけら ", "BOSS pieces ", "BOSS的碎片 ", "보스 파편 "};
-    std::uint64_t Fingerprint() const;
-    std::uint64_t builtFrom_ = 0;  // the fingerprint of the last rebuild
+    // Reads what the menu shows from the record, into builtFrom_ (Keep) or
+    // against it (Check).
+    void ReadRecord(MenuFingerprint::Mode mode);
+    MenuFingerprint builtFrom_;  // what the last rebuild read
 
     // Rebuilds both lists, the header and the bar. The first call picks the
     // boss tab; later ones keep the chosen tab.

@@ -74,22 +74,22 @@ void HihouContent::PressLevelUpButton() {
 
 // ---- the menu ----
 
-std::uint64_t FooterMenu4::Fingerprint() const {
+void FooterMenu4::ReadRecord(MenuFingerprint::Mode mode) {
     const SaveData& sd = Record();
-    MenuFingerprint f;
+    MenuFingerprint& f = builtFrom_;
+    f.Begin(mode);
     f.Add(sd.stone);
     f.Add(static_cast<long long>(hihouContentList.size()));
-    for (const auto& d : sd.hihouDataList) {
-        f.Add(d ? d->level : -1);
-        f.Add(d ? d->showBoolInt : -1);
-    }
-    return f.value();
+    f.Add(sd.hihouDataList);
 }
 
 void FooterMenu4::RefreshClosed(int num) {
-    if (isFirstInited && Fingerprint() == builtFrom_) {
-        for (HihouContent* row : hihouContentList) row->CheckPendingBadge();
-        return;
+    if (isFirstInited) {
+        ReadRecord(MenuFingerprint::Mode::Check);
+        if (builtFrom_.Same()) {
+            for (HihouContent* row : hihouContentList) row->CheckPendingBadge();
+            return;
+        }
     }
     Init(num);
 }
@@ -114,7 +114,7 @@ void FooterMenu4::Init(int num) {
         scroll->minHeight = owned <= 2 ? scroll->layoutHeight : (static_cast<float>(owned) * kRowPitch + kListPad) * kUnit;
         if (num == FooterPanel::nowOpenMenuNumber) scroll->Relayout();
     }
-    builtFrom_ = Fingerprint();
+    ReadRecord(MenuFingerprint::Mode::Keep);
     FooterMenuParent::Init(num);
 }
 

@@ -62,8 +62,10 @@ public:
 
 private:
     int shownSum_ = -1;
-    std::uint64_t Fingerprint() const;
-    std::uint64_t builtFrom_ = 0;  // the fingerprint of the last rebuild
+    // Reads what the menu shows from the record, into builtFrom_ (Keep) or
+    // against it (Check).
+    void ReadRecord(MenuFingerprint::Mode mode);
+    MenuFingerprint builtFrom_;  // what the last rebuild read
     ui::ShownInt owned_, price_;
 };
 

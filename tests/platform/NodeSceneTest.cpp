@@ -328,6 +328,80 @@ TEST(Node, UpdatesFollowActivityInTheHierarchyWhateverChangesIt) {
     EXPECT_EQ(frame(), (L{"a", "c", "e"}));
 }
 
+TEST(Node, ASleeperIsLeftOutUntilWokenAndThenUpdatesInItsPlace) {
+    // Sleep takes a component out of the updates whatever its node does;
+    // Wake puts it back in its own place of the order: in the same frame
+    // when the loop has not passed it yet, else in the next.
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    std::vector<std::string> log;
+    struct Sleeper : Component {
+        std::vector<std::string>* log;
+        std::string id;
+        bool sleepAfter = false;
+        std::function<void()> during;
+        Sleeper(std::vector<std::string>* l, std::string i) : log(l), id(std::move(i)) {}
+        void Update(float) override {
+            log->push_back(id);
+            if (during) std::exchange(during, nullptr)();
+            if (std::exchange(sleepAfter, false)) Sleep();
+        }
+        void WakeUp() { Wake(); }
+    };
+    auto& a = root.AddChild("a").AddComponent<Sleeper>(&log, "a");
+    auto& s = root.AddChild("s").AddComponent<Sleeper>(&log, "s");
+    auto& z = root.AddChild("z").AddComponent<Sleeper>(&log, "z");
+    auto frame = [&] {
+        log.clear();
+        f.Step();
+        return log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    s.sleepAfter = true;
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    EXPECT_EQ(frame(), (L{"a", "z"}));
+    // Its node hidden and shown again: still asleep.
+    s.node().SetActive(false);
+    s.node().SetActive(true);
+    EXPECT_EQ(frame(), (L{"a", "z"}));
+    // Woken ahead of the loop: this frame, in its place.
+    a.during = [&] { s.WakeUp(); };
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    // Woken behind the loop: the next frame.
+    s.sleepAfter = true;
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    z.during = [&] { s.WakeUp(); };
+    EXPECT_EQ(frame(), (L{"a", "z"}));
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    // Woken while its node is hidden: from when the node shows.
+    s.sleepAfter = true;
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+    s.node().SetActive(false);
+    s.WakeUp();
+    EXPECT_EQ(frame(), (L{"a", "z"}));
+    s.node().SetActive(true);
+    EXPECT_EQ(frame(), (L{"a", "s", "z"}));
+}
+
+TEST(Node, AComponentWithOnlyAPhysicsStepKeepsItsSteps) {
+    // Its update is the base one, asked once; its steps go on.
+    test::EngineFixture f;
+    struct Stepper : Component {
+        int steps = 0;
+        void FixedUpdate(float) override { ++steps; }
+    };
+    auto& st = f.engine.scenes().Persistent().AddChild("stepper").AddComponent<Stepper>();
+    f.Step(48);  // one second: 50 steps of 0.02
+    EXPECT_EQ(st.steps, 50);
+    st.node().SetActive(false);
+    f.Step(48);
+    EXPECT_EQ(st.steps, 50);
+    st.node().SetActive(true);
+    f.Step(48);
+    EXPECT_EQ(st.steps, 100);
+}
+
 TEST(Scene, LoadsApplyBetweenFramesAndPersistentObjectsSurvive) {
     test::EngineFixture f;
     auto& scenes = f.engine.scenes();

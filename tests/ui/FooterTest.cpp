@@ -15,6 +15,36 @@ int ShownTutorialPage(Engine& e) {
     return -1;
 }
 
+TEST(Footer, AMenusFingerprintTellsAChangedRecordAndACheckKeepsIt) {
+    using Mode = MenuFingerprint::Mode;
+    ItemList<SoubiData> rows(4);
+    rows[1].emplace().level = 2;
+    MenuFingerprint f;
+    auto read = [&](Mode m, long long number) {
+        f.Begin(m);
+        f.Add(number);
+        f.Add(rows);
+    };
+    auto same = [&](long long number) {
+        read(Mode::Check, number);
+        return f.Same();
+    };
+    read(Mode::Keep, 7);
+    EXPECT_TRUE(same(7));
+    EXPECT_FALSE(same(8));
+    rows[1]->level = 3;
+    EXPECT_FALSE(same(7));
+    rows[1]->level = 2;
+    EXPECT_TRUE(same(7)) << "a failed check leaves what was kept";
+    rows[3].emplace();
+    EXPECT_FALSE(same(7)) << "a row that came";
+    read(Mode::Keep, 7);
+    rows.push_back(std::nullopt);
+    EXPECT_FALSE(same(7)) << "a longer list";
+    rows.pop_back();
+    EXPECT_TRUE(same(7));
+}
+
 TEST(Footer, EachMenuShowsItsTutorialOnTheFirstOpeningOnly) {
     MenuGame g("footer-tutorials");
     g.EnterBattle();
