@@ -20,10 +20,11 @@
 #include "platform/DataLock.h"
 #include "platform/Http.h"
 #include "platform/Log.h"
+#include "platform/Module.h"
 #include "platform/headless/Headless.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/CurlModule.h"
 #ifdef QV_HAVE_SDL
-#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlModule.h"
 #endif
 
 namespace {
@@ -67,7 +68,7 @@ CLI::Validator NonNegative(bool whole) {
 
 int RunHeadless(const Options& o, const qv::GameConfig& config) {
     qv::HeadlessBackend backend;
-    auto http = qv::MakeCurlHttpClient(10, o.serverCa);
+    auto http = qv::MakeCurlModuleClient(10, o.serverCa);
     qv::Game game(config, backend, *http);
     game.Boot();
     qv::Autoplay autoplay(game.engine(), o.autoplay);
@@ -95,7 +96,14 @@ int RunHeadless(const Options& o, const qv::GameConfig& config) {
 constexpr int kPausedPollRate = 10;  // events a second while minimised or unfocused
 
 int RunWindowed(const Options& o, const qv::GameConfig& config) {
-    if (std::string why = qv::SdlNoDisplayReason(); !why.empty()) {
+    std::string loadError;
+    void* entry = qv::LoadModuleEntry(QV_SDL_MODULE, qv::kSdlModuleEntry, loadError);
+    if (!entry) {
+        std::cerr << "quorvane: the window's backend cannot be loaded: " << loadError << "\n";
+        return 1;
+    }
+    qv::ISdlModule& sdlModule = *reinterpret_cast<qv::SdlModuleEntry*>(entry)();
+    if (std::string why = sdlModule.NoDisplayReason(); !why.empty()) {
         std::cerr << "quorvane: no display: " << why << "\n";
         return 1;
     }
@@ -106,15 +114,15 @@ int RunWindowed(const Options& o, const qv::GameConfig& config) {
     {
         // Read before the game opens its own store on the folder, which the window then writes to.
         qv::FilePreferenceStore store(config.dataDir);
-        so.geometry = qv::ReadWindowGeometry(store);
+        so.geometry = sdlModule.ReadWindowGeometry(store);
     }
-    auto sdl = qv::SdlBackend::Create(so);
+    auto sdl = sdlModule.CreateBackend(so);
     if (!sdl) {
         std::cerr << "quorvane: the window could not be opened (see the log)\n";
         return 1;
     }
     auto* backend = sdl.get();  // its house ads serve the rewarded video too
-    auto http = qv::MakeCurlHttpClient(10, o.serverCa);
+    auto http = qv::MakeCurlModuleClient(10, o.serverCa);
     qv::Game game(config, *backend, *http);
     game.Boot();
     auto& engine = game.engine();

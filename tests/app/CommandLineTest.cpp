@@ -1,9 +1,12 @@
 // The game binary as a player or a script starts it: what it says about bad
-// options, one game per data folder, and the closing summary of a headless run.
+// options, one game per data folder, the closing summary of a headless run,
+// and the libraries a run loads.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +118,50 @@ TEST(CommandLine, TheConsoleCarriesOnlyTheGamesOwnLines) {
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.starts_with("[info] ") || line.starts_with("[warn] ") || line.starts_with("[error] "))
             << "not a line of the game's: " << line;
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, AHeadlessRunMapsNeitherTheWindowNorTheNetworkLibraries) {
+    // They are modules loaded by the runs that use them; a scripted player
+    // that shops and tries PvP without a server needs neither.
+    const fs::path dir = Scratch("modules");
+    fs::remove_all(dir);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        const std::string data = dir.string();
+        ::execl(QV_GAME_BINARY, QV_GAME_BINARY, "--headless", "--autostart", "--autobuy", "--seconds", "360000",
+                "--seed", "3", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Read once the game has booted and played a while, before it ends.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(dir / "SaveData.json") && std::chrono::steady_clock::now() < until)
+        ::usleep(10'000);
+    ::usleep(300'000);
+    const std::string maps = Slurp("/proc/" + std::to_string(pid) + "/maps");
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before its libraries were looked at";
+    ASSERT_NE(maps.find("libstdc++"), std::string::npos);
+    for (const char* lib : {"libSDL2", "libcurl", "quorvane-sdl", "quorvane-curl"})
+        EXPECT_EQ(maps.find(lib), std::string::npos) << lib << " is mapped";
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, AHeadlessRunNamingAServerReachesItThroughTheHttpModule) {
+    const fs::path dir = Scratch("http-module");
+    fs::remove_all(dir);
+    const Outcome r =
+        Game("--headless --autostart --seconds 2 --seed 3 --server http://127.0.0.1:1 --data-dir " + dir.string(),
+             dir / "out");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("no HTTP client"), std::string::npos) << r.err;
+    // curl's own words for the refused connection: the request got that far.
+    EXPECT_NE(r.err.find("127.0.0.1 port 1"), std::string::npos) << r.err;
     fs::remove_all(dir);
 }
 

@@ -44,7 +44,14 @@ struct SdlStats {
     int fontFace = 0;  // face of the font collection in use
 };
 
-class SdlBackend final : public IBackend {
+// What the window's frame loop needs of its backend beside IBackend.
+class IWindowBackend : public IBackend {
+public:
+    // See SdlBackend::SetWindowPrefs.
+    virtual void SetWindowPrefs(IPreferenceStore* store) = 0;
+};
+
+class SdlBackend final : public IWindowBackend {
 public:
     // nullptr (logged) when SDL, the window or the renderer cannot be set up.
     static std::unique_ptr<SdlBackend> Create(const SdlOptions& options);
@@ -72,7 +79,7 @@ public:
     // and when the store is replaced or detached (nullptr), e.g. before the
     // game's quit flush. Full-screen and maximised sizes are never stored.
     // The store must outlive its attachment.
-    void SetWindowPrefs(IPreferenceStore* store);
+    void SetWindowPrefs(IPreferenceStore* store) override;
 
     struct Impl;
 
