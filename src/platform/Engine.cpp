@@ -135,52 +135,43 @@ void Engine::FillDrawList(std::vector<Node*>& list) const {
 namespace {
 bool TakesTouch(const Node& n) { return n.button || n.raycastTarget || n.input; }
 
-Component* WheelTaker(const Node& n) {
+WheelComponent* WheelTaker(const Node& n) {
+    if (!n.MayTakeWheel()) return nullptr;
     for (const auto& c : n.components())
-        if (c->TakesWheel()) return c.get();
-    return nullptr;
-}
-
-// The topmost node under p for which target(node) holds. parentWorld: the
-// world transform of n's parent, carried down the walk.
-template <class Target> Node* HitNode(Node& n, Vec2 p, const Transform& parentWorld, const Target& target) {
-    if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
-    // Most nodes are leaves that take nothing (texts, pictures): nothing of
-    // their placement is needed, and most others need no rectangle.
-    const bool takes = target(n);
-    if (!takes && n.children().empty()) return nullptr;
-    const Transform world = n.TransformUnder(parentWorld);
-    if (n.clipChildren && !n.RectOf(world).Contains(p)) return nullptr;  // nothing of it is drawn there
-    // Children draw over their parent, later siblings over earlier ones.
-    for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
-        if (Node* hit = HitNode(**it, p, world, target)) return hit;
-    if (takes && n.RectOf(world).Contains(p)) return &n;
-    return nullptr;
-}
-
-template <class Target>
-Node* TopmostAt(const std::vector<Node*>& list, const Camera& camera, Vec2 pos, const Target& target) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        const Vec2 p = (*it)->worldSpace ? camera.ScreenToWorld(pos) : pos;
-        if (Node* hit = HitNode(**it, p, (*it)->ParentWorldTransform(), target)) return hit;
-    }
+        if (auto* w = dynamic_cast<WheelComponent*>(c.get()); w && w->TakesWheel()) return w;
     return nullptr;
 }
 }  // namespace
 
 void Engine::RefreshHitList() const {
+    // Unchanged shape and top-level order: the list stands. The tops' order
+    // is asked of their sortOrder alone, which may change at any time; the
+    // rest of the draw list follows from the shape.
+    if (hitShape_ == shapeVersion_ && hitOrders_.size() == hitTops_.size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < hitTops_.size() && same; ++i) same = hitTops_[i]->sortOrder == hitOrders_[i];
+        if (same) return;
+    }
     FillDrawList(hitList_);
+    hitOrders_.clear();
+    for (const Node* top : hitList_) hitOrders_.push_back(top->sortOrder);
     if (hitShape_ == shapeVersion_ && hitList_ == hitTops_) return;
     hitShape_ = shapeVersion_;
     hitTops_ = hitList_;
     hitEntries_.clear();
-    // Pre-order is draw order; a subtree with nothing that takes a touch
-    // cannot be hit and is left out.
-    auto flatten = [this](auto& self, Node& n, int parent) -> bool {
+    // Pre-order is draw order; a subtree with nothing that takes a touch or
+    // may take the wheel cannot be hit and is left out.
+    auto listed = [](const Node& n) { return TakesTouch(n) || n.MayTakeWheel(); };
+    auto flatten = [this, &listed](auto& self, Node& n, int parent) -> bool {
         const int at = static_cast<int>(hitEntries_.size());
         hitEntries_.push_back({&n, parent, 0});
-        bool any = TakesTouch(n);
-        for (const auto& c : n.children()) any = self(self, *c, at) || any;
+        bool any = listed(n);
+        for (const auto& c : n.children()) {
+            // Most nodes are leaves that take nothing (texts, pictures): passed
+            // over without a call.
+            if (c->children().empty() && !listed(*c)) continue;
+            any = self(self, *c, at) || any;
+        }
         if (!any) {
             hitEntries_.resize(static_cast<std::size_t>(at));
             return false;
@@ -191,10 +182,10 @@ void Engine::RefreshHitList() const {
     for (Node* top : hitList_) flatten(flatten, *top, -1);
 }
 
-Node* Engine::HitTest(Vec2 pos) const {
+template <class Target> Node* Engine::TopmostListed(Vec2 pos, const Target& target) const {
     RefreshHitList();
     hitWorld_.resize(hitEntries_.size());
-    // The last node in draw order that takes the touch at pos is the topmost.
+    // The last node in draw order for which target holds at pos is the topmost.
     Node* hit = nullptr;
     Vec2 p = pos;
     for (std::size_t i = 0; i < hitEntries_.size();) {
@@ -218,20 +209,23 @@ Node* Engine::HitTest(Vec2 pos) const {
             i = end;  // nothing of it is drawn there
             continue;
         }
-        if (TakesTouch(n) && n.RectOf(world).Contains(p)) hit = &n;
+        if (target(n) && n.RectOf(world).Contains(p)) hit = &n;
         ++i;
     }
     return hit;
 }
 
-Component* Engine::WheelTarget(Vec2 pos) const {
+Node* Engine::HitTest(Vec2 pos) const {
+    return TopmostListed(pos, [](const Node& n) { return TakesTouch(n); });
+}
+
+WheelComponent* Engine::WheelTarget(Vec2 pos) const {
     // The topmost thing under the pointer that takes a touch or the wheel; a
     // button in a list passes the wheel on to the list around it, a dialog's
     // background over the list keeps it.
-    FillDrawList(hitList_);
-    Node* n = TopmostAt(hitList_, camera_, pos, [](const Node& m) { return TakesTouch(m) || WheelTaker(m); });
+    Node* n = TopmostListed(pos, [](const Node& m) { return TakesTouch(m) || WheelTaker(m); });
     for (; n; n = n->parent())
-        if (Component* c = WheelTaker(*n)) return c;
+        if (WheelComponent* c = WheelTaker(*n)) return c;
     return nullptr;
 }
 
@@ -318,7 +312,7 @@ void Engine::ProcessQueuedInput() {
     auto wheels = std::move(wheelQueue_);
     wheelQueue_.clear();
     for (const auto& w : wheels)
-        if (Component* c = WheelTarget(w.pos)) c->OnWheel(w.notches);
+        if (WheelComponent* c = WheelTarget(w.pos)) c->OnWheel(w.notches);
     // A hidden input takes no typing (its dialog closed under it).
     if (focusedInput_ && (!focusedInput_->ActiveInHierarchy() || focusedInput_->IsDestroyed())) EndEditing();
     // Events after the one that ended editing find no focused input: dropped.

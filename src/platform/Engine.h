@@ -97,7 +97,7 @@ public:
     void PushTouch(TouchPhase phase, Vec2 pos);
     // The mouse wheel turned by notches at pos: positive away from the user
     // (the view moves up, towards the start of a list), as SDL counts them. It
-    // goes to the component that takes the wheel (Component::TakesWheel) on
+    // goes to the component that takes the wheel (WheelComponent::TakesWheel) on
     // the topmost node under pos that takes a touch or the wheel, or on the
     // nearest of that node's ancestors that has one; nothing when none does.
     void PushWheel(Vec2 pos, float notches);
@@ -137,7 +137,7 @@ public:
     // input given to a node counts from its build or the next such change.
     Node* HitTest(Vec2 pos) const;
     // The component a wheel turn at pos would go to (see PushWheel).
-    Component* WheelTarget(Vec2 pos) const;
+    WheelComponent* WheelTarget(Vec2 pos) const;
 
     // Looks a node up by path in every loaded root ("Canvas/Footer/Button0").
     Node* Find(const std::string& path) const;
@@ -209,8 +209,11 @@ private:
         int end;
     };
     void RefreshHitList() const;
+    // The topmost listed node for which target holds at pos.
+    template <class Target> Node* TopmostListed(Vec2 pos, const Target& target) const;
     mutable std::vector<HitEntry> hitEntries_;
     mutable std::vector<Node*> hitTops_;
+    mutable std::vector<int> hitOrders_;  // the tops' sortOrder when the list was checked
     mutable std::uint64_t hitShape_ = ~std::uint64_t{0};
     mutable std::vector<Transform> hitWorld_;  // world transforms of the last hit test, by entry
     Node* focusedInput_ = nullptr;

@@ -162,6 +162,10 @@ Rect Node::WorldRect() const { return RectOf(WorldTransform()); }
 
 void Node::Attach(std::unique_ptr<Component> c) {
     c->node_ = this;
+    if (c->wheel_ && !wheelable_) {
+        wheelable_ = true;
+        engine_->ShapeChanged();  // the hit list may now have to hold this node
+    }
     engine_->RegisterComponent(c.get());
     components_.push_back(std::move(c));
 }

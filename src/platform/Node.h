@@ -108,11 +108,6 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
-    // The mouse wheel: a component that takes it (TakesWheel, asked at each
-    // turn) gets the turns made over its node, unless something drawn over
-    // the node takes the touch there (see Engine::PushWheel).
-    virtual bool TakesWheel() const { return false; }
-    virtual void OnWheel(float /*notches*/) {}
 
 protected:
     Component() = default;
@@ -128,6 +123,7 @@ protected:
 private:
     friend class Node;
     friend class Engine;
+    friend class WheelComponent;
     // Started, and neither an update nor a physics step of its own.
     bool Idle() const { return started_ && noUpdate_ && noFixedUpdate_; }
     Node* node_ = nullptr;
@@ -138,6 +134,20 @@ private:
     bool noUpdate_ = false;
     bool noFixedUpdate_ = false;
     bool asleep_ = false;
+    bool wheel_ = false;  // a WheelComponent
+};
+
+// A component that takes the mouse wheel: while TakesWheel (asked at each
+// turn) says so, it gets the turns made over its node, unless something
+// drawn over the node takes the touch there (see Engine::PushWheel). The
+// wheel is routed over the nodes that hold one of these.
+class WheelComponent : public Component {
+public:
+    virtual bool TakesWheel() const = 0;
+    virtual void OnWheel(float notches) = 0;
+
+protected:
+    WheelComponent() { wheel_ = true; }
 };
 
 class Node {
@@ -187,6 +197,9 @@ public:
     bool ActiveInHierarchy() const { return live_; }
     bool ActiveSelf() const { return active_; }
     bool IsDestroyed() const { return doomed_; }
+    // Holds a WheelComponent: the wheel's hit test looks only at such nodes
+    // (and at those that take a touch).
+    bool MayTakeWheel() const { return wheelable_; }
     // May change whether this subtree's components update (the engine is
     // told of each one whose activity in the hierarchy changes).
     void SetActive(bool on);
@@ -250,6 +263,7 @@ private:
     bool live_ = true;  // active in the hierarchy
     bool doomed_ = false;
     bool doomedBelow_ = false;  // some descendant awaits the sweep
+    bool wheelable_ = false;
 };
 
 // Inline: the components ask for it in every update.

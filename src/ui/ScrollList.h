@@ -24,7 +24,7 @@
 
 namespace qv {
 
-class ScrollList : public Component {
+class ScrollList : public WheelComponent {
 public:
     static constexpr float kIndicatorWidth = 5, kIndicatorInset = 1.5f, kIndicatorMinLength = 24;
     static constexpr Color kIndicatorColor{250, 206, 84, 230};  // the gold of the header captions

@@ -135,7 +135,7 @@ TEST(Node, AClippingWindowAndTheWheel) {
     button.pos = {0, 250};
     button.size = {200, 100};  // 350..450 on screen: the window ends at 400
     button.button = ButtonWidget{};
-    struct Wheel : Component {
+    struct Wheel : WheelComponent {
         bool takes = true;
         std::vector<float> turns;
         bool TakesWheel() const override { return takes; }
@@ -160,6 +160,15 @@ TEST(Node, AClippingWindowAndTheWheel) {
     EXPECT_EQ(f.engine.WheelTarget({450, 150}), &wheel);
     wheel.takes = false;
     EXPECT_EQ(f.engine.WheelTarget({450, 150}), nullptr);
+    // A wheel taker given to a node that holds nothing else, after the hit
+    // list was made, takes the turns over it from then on.
+    cover.SetActive(false);
+    Node& pane = root.AddChild("Pane");
+    pane.pos = {600, 100};
+    pane.size = {200, 200};
+    EXPECT_EQ(f.engine.WheelTarget({700, 200}), nullptr);
+    auto& late = pane.AddComponent<Wheel>();
+    EXPECT_EQ(f.engine.WheelTarget({700, 200}), &late);
 }
 
 TEST(Node, APressIsDecidedWhereTheFingerLiftsEvenWhenEndingAnEditCoversTheButton) {

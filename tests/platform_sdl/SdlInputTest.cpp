@@ -129,7 +129,7 @@ TEST_F(SdlInput, MouseAndFirstFingerPressThroughTheLetterbox) {
 }
 
 TEST_F(SdlInput, TheWheelTurnsWhatIsUnderThePointer) {
-    struct Taker : Component {
+    struct Taker : WheelComponent {
         std::vector<float> turns;
         bool TakesWheel() const override { return true; }
         void OnWheel(float notches) override { turns.push_back(notches); }
