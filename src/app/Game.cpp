@@ -55,6 +55,14 @@ Game::Game(const GameConfig& config, IBackend& backend, IHttpClient& http)
       prefs_(config.dataDir, StoreWrites::OnWriterThread) {
     if (!wallClock_)
         wallClock_ = [] {
+            // Read every frame for a ten-second deadline: the coarse clock's
+            // few milliseconds are plenty, and it costs a sixth of the precise
+            // one (a headless hour reads it 172,800 times).
+#ifdef CLOCK_MONOTONIC_COARSE
+            timespec t{};
+            if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0)
+                return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     nextFlush_ = wallClock_() + kFlushIntervalSeconds;
