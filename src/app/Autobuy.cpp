@@ -46,6 +46,7 @@ const std::string kRanking = kDialogs + "/RankingPanel";
 const std::string kCard = kCanvas + "/BossStatusPrefab";
 const std::string kFightClose = kCanvas + "/TaisenPanel/ResultPanel/Card/CloseButton";
 const std::string kPvpField = "Taisen";
+const std::string kBossObject = "BossObject", kSoubiDropItem = "SoubiDropItem", kAvatarDropItem = "AvatarDropItem";
 constexpr int kEndlessMap = MasterTables::kEndlessMap;
 constexpr double kTapsPerSecond = 8;  // the tap rate the power estimate assumes
 constexpr int kTapsAttribute = 5;
@@ -77,9 +78,101 @@ double LogAdd(double a, double b) {
 
 }  // namespace
 
+enum class Autobuy::Spot : std::uint8_t {
+    Canvas, TenseiEffect, Transition, TitleStart, TitleLoad,
+    ReviewClose, HouseAdClose, HouseAdSkip,
+    TutorialBackground, SoubiGetBackground, BossStatusBackground, TaisenPlayerBackground,
+    TenseiPanel, TenseiButton, BossPanel, BossStart, BossClose,
+    FriendStatus, FriendStatusKyoka, FriendStatusClose, BossWin, BossWinClose, HihouGet, HihouGetClose,
+    Entry, EntryError, EntryClose, EntryLoading, EntryCoolDown, EntryCoolButton, EntryFree,
+    Ranking, RankingClose,
+    GoldGet, SoubiStok, BossRetry, TaisenButton, RankingButton,
+    Card, CardStart, FightClose, MenuClose,
+    SelectLevel, SelectLevelStep1, TreasureDraw,
+    Count
+};
+
+Autobuy::Autobuy(Engine& engine) : walker_(engine) {
+    using S = Spot;
+    std::pair<Spot, std::string> paths[] = {
+        {S::Canvas, kCanvas},
+        {S::TenseiEffect, kCanvas + "/TenseiEffect"},
+        {S::Transition, kCanvas + "/TranditionPanel"},
+        {S::TitleStart, "TitleCanvas/StartButton"},
+        {S::TitleLoad, "TitleCanvas/LoadCanvas"},
+        {S::ReviewClose, kCanvas + "/ReviewPanel/Child/CloseButton"},
+        {S::HouseAdClose, "HouseAd/CloseButton"},
+        {S::HouseAdSkip, "HouseAd/SkipButton"},
+        {S::TutorialBackground, kCanvas + "/TutorialPrefab/Background"},
+        {S::SoubiGetBackground, kCanvas + "/SoubiGetPrefab/Background"},
+        {S::BossStatusBackground, kCanvas + "/BossStatusPrefab/Background"},
+        {S::TaisenPlayerBackground, kCanvas + "/TaisenPlayerPrefab/Background"},
+        {S::TenseiPanel, kDialogs + "/TenseiPanel"},
+        {S::TenseiButton, kDialogs + "/TenseiPanel/TenseiButton"},
+        {S::BossPanel, kDialogs + "/BossPanel"},
+        {S::BossStart, kDialogs + "/BossPanel/StartButton"},
+        {S::BossClose, kDialogs + "/BossPanel/CloseButton"},
+        {S::FriendStatus, kDialogs + "/FriendStatusPanel"},
+        {S::FriendStatusKyoka, kDialogs + "/FriendStatusPanel/KyokaBG/KyokaButton"},
+        {S::FriendStatusClose, kDialogs + "/FriendStatusPanel/CloseButton"},
+        {S::BossWin, kDialogs + "/BossWinPanel"},
+        {S::BossWinClose, kDialogs + "/BossWinPanel/CloseButton"},
+        {S::HihouGet, kDialogs + "/HihouGetPanel"},
+        {S::HihouGetClose, kDialogs + "/HihouGetPanel/CloseButton"},
+        {S::Entry, kEntry},
+        {S::EntryError, kEntry + "/ErrorPanel"},
+        {S::EntryClose, kEntry + "/CloseButton"},
+        {S::EntryLoading, kEntry + "/LoadingPanel"},
+        {S::EntryCoolDown, kEntry + "/CoolDownBG"},
+        {S::EntryCoolButton, kEntry + "/CoolDownBG/CoolButton"},
+        {S::EntryFree, kEntry + "/FreeButton"},
+        {S::Ranking, kRanking},
+        {S::RankingClose, kRanking + "/CloseButton"},
+        {S::GoldGet, kHeaderPath + "/GoldGetButton"},
+        {S::SoubiStok, kHeaderPath + "/SoubiStok"},
+        {S::BossRetry, kHeaderPath + "/BossBattleButton"},
+        {S::TaisenButton, kHeaderPath + "/TaisenButton"},
+        {S::RankingButton, kHeaderPath + "/RankingButton"},
+        {S::Card, kCard},
+        {S::CardStart, kCard + "/Card/TaisenStartButton"},
+        {S::FightClose, kFightClose},
+        {S::MenuClose, kMenus + "/TopBar/CloseButton"},
+        {S::SelectLevel, MenuPath(0) + "/SelectLevelPanel"},
+        {S::SelectLevelStep1, MenuPath(0) + "/SelectLevelPanel/Step1"},
+        {S::TreasureDraw, MenuPath(4) + "/Top/GetButton"},
+    };
+    spots_.assign(static_cast<size_t>(Spot::Count), CachedPath(""));
+    std::vector<bool> spelled(spots_.size(), false);
+    for (auto& [spot, path] : paths) {
+        spots_[static_cast<size_t>(spot)] = CachedPath(std::move(path));
+        spelled[static_cast<size_t>(spot)] = true;
+    }
+    for (size_t i = 0; i < spelled.size(); ++i)
+        if (!spelled[i]) Log::Error("autobuy: control {} has no path", i);
+    for (int i = 0; i < FooterPanel::kMenus; ++i)
+        menus_.push_back({CachedPath(MenuPath(i)), CachedPath(Tab(i)), CachedPath(MenuPath(i) + "/List")});
+}
+
 void Autobuy::Attach(Engine& engine) { engine.scenes().Persistent().AddChild("Autobuy").AddComponent<Autobuy>(engine); }
 
 // ---- moves ----
+
+Node* Autobuy::Find(Spot spot) { return spots_[static_cast<size_t>(spot)].Find(engine()); }
+
+bool Autobuy::IsActive(Spot spot) {
+    Node* n = Find(spot);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
+}
+
+bool Autobuy::IsPressable(Spot spot) {
+    Node* n = Find(spot);
+    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
+}
+
+bool Autobuy::Press(Spot spot) {
+    Node* n = Find(spot);
+    return n && engine().Press(*n);
+}
 
 Node* Autobuy::Find(const std::string& path) { return paths_.Find(engine(), path); }
 
@@ -99,44 +192,67 @@ bool Autobuy::Press(const std::string& path) {
 }
 
 bool Autobuy::OpenMenu(int menu) {
-    if (FooterPanel::nowOpenMenuNumber == menu && IsActive(MenuPath(menu))) return true;
-    Press(Tab(menu));
+    MenuPaths& m = menus_[static_cast<size_t>(menu)];
+    if (FooterPanel::nowOpenMenuNumber == menu) {
+        Node* n = m.menu.Find(engine());
+        if (n && !n->IsDestroyed() && n->ActiveInHierarchy()) return true;
+    }
+    if (Node* tab = m.tab.Find(engine())) engine().Press(*tab);
     return false;
 }
 
 bool Autobuy::PressRow(int menu, const std::string& row, const std::string& button) {
-    const std::string list = MenuPath(menu) + "/List";
-    Node* r = Find(list + "/Content/" + row);
-    Node* l = Find(list);
+    CachedPath& list = menus_[static_cast<size_t>(menu)].list;
+    std::string path = list.path() + "/Content/" + row;
+    Node* r = Find(path);
+    Node* l = list.Find(engine());
     if (!r || !l) return false;
     // The finger drags the list until the row is in the window.
     if (auto* s = l->GetComponent<ScrollList>()) {
         s->Relayout();
         s->Reveal(*r);
     }
-    return Press(list + "/Content/" + row + (button.empty() ? "" : "/" + button));
+    if (!button.empty()) path.append("/").append(button);
+    return Press(path);
 }
 
-double Autobuy::Power() const {
+double Autobuy::FriendPower(size_t row, const DamageSet& damage, float speed) {
+    if (row >= friendTerms_.size()) friendTerms_.resize(row + 1);
+    Term& t = friendTerms_[row];
+    if (!t.known || !(t.damage == damage) || t.speed != speed) {
+        t = {damage, speed, Log10(damage) - std::log10(speed), true};
+    }
+    return t.value;
+}
+
+double Autobuy::Power() {
     CommonCanvas* cc = Cc();
     if (!cc || !cc->characters) return -1e9;
-    double p = Log10(cc->characters->CalcHeroDamage()) + std::log10(kTapsPerSecond);
+    const DamageSet hero = cc->characters->CalcHeroDamage();
     const auto& friends = cc->friendMasterTable.All();
+    const auto& hired = Rec().friendDataList;
+    termsNow_.clear();
     for (size_t i = 0; i < friends.size(); ++i) {
-        const FriendData* f = ItemAt(Rec().friendDataList, static_cast<int>(i));
+        const FriendData* f = ItemAt(hired, static_cast<int>(i));
         // Switched-off friends count too: this measures growth, and the switches
         // change around every area-boss fight.
         if (!f || f->friendLevel == 0 || friends[i].Speed <= 0) continue;
-        p = LogAdd(p, Log10(cc->characters->CalcFriendDamage(static_cast<int>(i))) - std::log10(friends[i].Speed));
+        termsNow_.push_back(FriendPower(i, cc->characters->CalcFriendDamage(static_cast<int>(i)), friends[i].Speed));
     }
+    if (power_.known && power_.hero == hero && power_.terms == termsNow_) return power_.value;
+    double p = Log10(hero) + std::log10(kTapsPerSecond);
+    for (const double term : termsNow_) p = LogAdd(p, term);
+    power_.hero = hero;
+    power_.terms = termsNow_;
+    power_.value = p;
+    power_.known = true;
     return p;
 }
 
 bool Autobuy::Title() {
-    const std::string start = "TitleCanvas/StartButton";
-    if (engine().scenes().ActiveScene() != "Title" || !IsPressable(start)) return false;
-    if (IsActive("TitleCanvas/LoadCanvas")) return true;  // already on its way
-    Press(start);
+    if (engine().scenes().ActiveScene() != "Title" || !IsPressable(Spot::TitleStart)) return false;
+    if (IsActive(Spot::TitleLoad)) return true;  // already on its way
+    Press(Spot::TitleStart);
     return true;
 }
 
@@ -147,22 +263,18 @@ bool Autobuy::Popups() {
     if (engine().ShapeVersion() == popupsAbsentAt_) return false;
     // The review request and a house advertisement are closed with their own
     // controls as soon as they may be.
-    static const std::string kClosers[] = {kCanvas + "/ReviewPanel/Child/CloseButton", "HouseAd/CloseButton",
-                                           "HouseAd/SkipButton"};
+    static constexpr Spot kClosers[] = {Spot::ReviewClose, Spot::HouseAdClose, Spot::HouseAdSkip};
     bool anyMade = false;
-    for (const std::string& close : kClosers) {
+    for (const Spot close : kClosers) {
         anyMade = anyMade || Find(close);
         if (IsActive(close)) {
             if (IsPressable(close)) Press(close);
             return true;
         }
     }
-    // Asked four times a game second: the paths are spelled once.
-    static const std::string kPopupBackgrounds[] = {kCanvas + "/TutorialPrefab/Background",
-                                                    kCanvas + "/SoubiGetPrefab/Background",
-                                                    kCanvas + "/BossStatusPrefab/Background",
-                                                    kCanvas + "/TaisenPlayerPrefab/Background"};
-    for (const std::string& bg : kPopupBackgrounds) {
+    static constexpr Spot kPopupBackgrounds[] = {Spot::TutorialBackground, Spot::SoubiGetBackground,
+                                                 Spot::BossStatusBackground, Spot::TaisenPlayerBackground};
+    for (const Spot bg : kPopupBackgrounds) {
         anyMade = anyMade || Find(bg);
         if (!IsActive(bg)) continue;
         if (IsPressable(bg)) Press(bg);
@@ -177,33 +289,32 @@ bool Autobuy::Dialogs() {
     if (!d || !d->node().ActiveSelf()) return false;
     const bool bgReady = d->BackgroundPressable();
     if (EntryDialog() || RankingDialog()) return true;
-    if (IsActive(kDialogs + "/TenseiPanel")) {
-        if (IsPressable(kDialogs + "/TenseiPanel/TenseiButton")) Press(kDialogs + "/TenseiPanel/TenseiButton");
+    if (IsActive(Spot::TenseiPanel)) {
+        if (IsPressable(Spot::TenseiButton)) Press(Spot::TenseiButton);
         return true;
     }
-    if (IsActive(kDialogs + "/BossPanel")) {
-        if (IsPressable(kDialogs + "/BossPanel/StartButton")) {
+    if (IsActive(Spot::BossPanel)) {
+        if (IsPressable(Spot::BossStart)) {
             areaBossFought_ = BossPanel::bossTableNumber;
             sawFight_ = false;
-            Press(kDialogs + "/BossPanel/StartButton");
+            Press(Spot::BossStart);
         } else {
-            Press(kDialogs + "/BossPanel/CloseButton");
+            Press(Spot::BossClose);
         }
         return true;
     }
-    if (IsActive(kDialogs + "/FriendStatusPanel")) {
-        const std::string kyoka = kDialogs + "/FriendStatusPanel/KyokaBG/KyokaButton";
-        if (IsPressable(kyoka) && enhanceWanted_) {
+    if (IsActive(Spot::FriendStatus)) {
+        if (IsPressable(Spot::FriendStatusKyoka) && enhanceWanted_) {
             enhanceWanted_ = false;
-            Press(kyoka);
+            Press(Spot::FriendStatusKyoka);
         } else {
-            Press(kDialogs + "/FriendStatusPanel/CloseButton");
+            Press(Spot::FriendStatusClose);
         }
         return true;
     }
-    for (const char* dialog : {"BossWinPanel", "HihouGetPanel"}) {
-        if (!IsActive(kDialogs + "/" + dialog)) continue;
-        if (bgReady) Press(kDialogs + "/" + dialog + "/CloseButton");
+    for (const auto& [dialog, close] : {std::pair{Spot::BossWin, Spot::BossWinClose}, std::pair{Spot::HihouGet, Spot::HihouGetClose}}) {
+        if (!IsActive(dialog)) continue;
+        if (bgReady) Press(close);
         return true;
     }
     if (bgReady) d->CloseDialogPanel();  // a dialog this player does not know: leave it
@@ -211,15 +322,13 @@ bool Autobuy::Dialogs() {
 }
 
 bool Autobuy::Header() {
-    static const std::string kCollect[] = {kHeaderPath + "/GoldGetButton", kHeaderPath + "/SoubiStok"};
-    for (const std::string& path : kCollect) {
-        if (IsPressable(path)) {
-            Press(path);
+    for (const Spot collect : {Spot::GoldGet, Spot::SoubiStok}) {
+        if (IsPressable(collect)) {
+            Press(collect);
             return true;
         }
     }
-    static const std::string retry = kHeaderPath + "/BossBattleButton";
-    if (!IsPressable(retry)) {
+    if (!IsPressable(Spot::BossRetry)) {
         stageBossLoss_ = kNoLoss;
         return false;
     }
@@ -227,7 +336,7 @@ bool Autobuy::Header() {
     if (stageBossLoss_ == kNoLoss) stageBossLoss_ = power;
     if (power < stageBossLoss_ + std::log10(kRetryGrowth)) return false;
     stageBossLoss_ = kNoLoss;
-    Press(retry);
+    Press(Spot::BossRetry);
     return true;
 }
 
@@ -246,8 +355,10 @@ bool Autobuy::SwitchFriends(int bossRow) {
     if (!cc) return false;
     const BossMaster* boss = bossRow >= 0 ? cc->bossMasterTable.Find(bossRow) : nullptr;
     const auto& friends = cc->friendMasterTable.All();
-    for (size_t i = 0; i < friends.size(); ++i) {
-        const FriendData* f = ItemAt(Rec().friendDataList, static_cast<int>(i));
+    const auto& hired = Rec().friendDataList;
+    const size_t rows = std::min(friends.size(), hired.size());  // a row past the record has no friend
+    for (size_t i = 0; i < rows; ++i) {
+        const auto& f = hired[i];
         if (!f || f->friendLevel == 0) continue;
         const int z = friends[i].ZokuseiNumber;
         const bool heals = boss && z >= 0 && z < 6 && boss->ZokuseiList[static_cast<size_t>(z)] != 0;
@@ -268,14 +379,10 @@ bool Autobuy::AreaBoss() {
     if (!row || IntAt(sd.stageNumberList, map) < row->MaxStage) return false;
     // The area boss that stands nearest on the way, if one still stands: the
     // hero walks into it, which opens its dialog.
-    Node* bossNode = nullptr;
-    for (Node* n : walker_.Objects("BossObject")) {
-        const BossObject* b = n->GetComponent<BossObject>();
-        if (b && IntAt(sd.bossWinList, b->bossTableNumber) == 0) {
-            bossNode = n;
-            break;
-        }
-    }
+    Node* bossNode = walker_.FirstObject(kBossObject, [&](Node& n) {
+        const BossObject* b = n.GetComponent<BossObject>();
+        return b && IntAt(sd.bossWinList, b->bossTableNumber) == 0;
+    });
     if (bossNode) {
         const int bossRow = bossNode->GetComponent<BossObject>()->bossTableNumber;
         const double lost = areaBossLoss_[static_cast<size_t>(bossRow) % areaBossLoss_.size()];
@@ -298,7 +405,7 @@ bool Autobuy::AreaBoss() {
 bool Autobuy::Walk(Node& target) {
     // The finger must come down on the field, not on an open menu.
     if (FooterPanel::nowOpenMenuNumber >= 0) {
-        Press(kMenus + "/TopBar/CloseButton");
+        Press(Spot::MenuClose);
         return true;
     }
     const double now = engine().time().time;
@@ -313,13 +420,12 @@ bool Autobuy::Walk(Node& target) {
 bool Autobuy::Explore() {
     // Closed chests and avatar pickups on this map, as a player picks them up
     // while waiting for gold.
-    for (Node* n : walker_.Objects("SoubiDropItem")) {
-        const SoubiDropItem* chest = n->GetComponent<SoubiDropItem>();
-        if (chest && !chest->isGotDropItem && Walk(*n)) return true;
-    }
-    for (Node* n : walker_.Objects("AvatarDropItem"))
-        if (Walk(*n)) return true;
-    return false;
+    const auto walkTo = [this](Node& n) { return Walk(n); };
+    const auto closedChest = [&](Node& n) {
+        const SoubiDropItem* chest = n.GetComponent<SoubiDropItem>();
+        return chest && !chest->isGotDropItem && Walk(n);
+    };
+    return walker_.FirstObject(kSoubiDropItem, closedChest) || walker_.FirstObject(kAvatarDropItem, walkTo);
 }
 
 bool Autobuy::Buy() {
@@ -328,7 +434,7 @@ bool Autobuy::Buy() {
     SaveData& sd = Rec();
     if (sd.levelUpTani != kLevelStep) {
         if (!OpenMenu(0)) return true;
-        if (IsActive(MenuPath(0) + "/SelectLevelPanel")) Press(MenuPath(0) + "/SelectLevelPanel/Step1");
+        if (IsActive(Spot::SelectLevel)) Press(Spot::SelectLevelStep1);
         else PressRow(0, "HeroContent", "SelectLevelButton");
         return true;
     }
@@ -393,12 +499,14 @@ bool Autobuy::UseSkills() {
         const std::string row = fmt::format("Skill{}", i);
         // The row's timers enable its button on the frame after it comes into
         // the window: bring it there first, press on a later move.
-        Node* r = Find(MenuPath(0) + "/List/Content/" + row);
+        const std::string rowPath = menus_[0].list.path() + "/Content/" + row;
+        Node* r = Find(rowPath);
         if (r && !r->ActiveSelf()) {
-            if (auto* s = Find(MenuPath(0) + "/List")->GetComponent<ScrollList>()) s->Reveal(*r);
+            if (Node* list = menus_[0].list.Find(engine()))
+                if (auto* s = list->GetComponent<ScrollList>()) s->Reveal(*r);
             return true;
         }
-        if (!IsPressable(MenuPath(0) + "/List/Content/" + row + "/UseButton")) continue;
+        if (!IsPressable(rowPath + "/UseButton")) continue;
         PressRow(0, row, "UseButton");
         return true;
     }
@@ -410,25 +518,33 @@ bool Autobuy::WearBest() {
     if (!cc) return false;
     SaveData& sd = Rec();
     const auto& table = cc->soubiMasterTable.All();
-    std::vector<int> owned;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const SoubiData* d = ItemAt(sd.soubiDataList, static_cast<int>(i));
-        if (d && d->level > 0) owned.push_back(static_cast<int>(i));
-    }
-    std::vector<int> open;
-    for (size_t s = 0; s < sd.soubiSlotList.size(); ++s)
-        if (sd.soubiSlotList[s] != -10) open.push_back(static_cast<int>(s));
-    if (owned.empty() || open.empty()) return false;
-    // Best: the rarest, then the most levelled.
-    std::stable_sort(owned.begin(), owned.end(), [&](int a, int b) {
+    const std::vector<int>& slots = sd.soubiSlotList;
+    const size_t open = static_cast<size_t>(std::count_if(slots.begin(), slots.end(), [](int s) { return s != -10; }));
+    if (open == 0) return false;
+    // Best: the rarest, then the most levelled, then the first in the table;
+    // as many of them as there are open slots, best first.
+    const auto better = [&](int a, int b) {
         const int ra = table[static_cast<size_t>(a)].RareRate, rb = table[static_cast<size_t>(b)].RareRate;
         if (ra != rb) return ra > rb;
         return sd.soubiDataList[static_cast<size_t>(a)]->level > sd.soubiDataList[static_cast<size_t>(b)]->level;
-    });
-    owned.resize(std::min(owned.size(), open.size()));
-    auto worn = [&](int item) { return std::find(sd.soubiSlotList.begin(), sd.soubiSlotList.end(), item) != sd.soubiSlotList.end(); };
-    for (int slot : open) {
-        const int now = sd.soubiSlotList[static_cast<size_t>(slot)];
+    };
+    std::vector<int>& owned = bestItems_;
+    owned.clear();
+    const size_t rows = std::min(table.size(), sd.soubiDataList.size());  // a row past the record is not owned
+    for (size_t i = 0; i < rows; ++i) {
+        const auto& d = sd.soubiDataList[i];
+        if (!d || d->level <= 0) continue;
+        const int item = static_cast<int>(i);
+        if (owned.size() == open && !better(item, owned.back())) continue;
+        // After the ones as good: an earlier row wins a tie.
+        owned.insert(std::upper_bound(owned.begin(), owned.end(), item, better), item);
+        if (owned.size() > open) owned.pop_back();
+    }
+    if (owned.empty()) return false;
+    auto worn = [&](int item) { return std::find(slots.begin(), slots.end(), item) != slots.end(); };
+    for (size_t s = 0; s < slots.size(); ++s) {
+        if (slots[s] == -10) continue;
+        const int slot = static_cast<int>(s), now = slots[s];
         if (std::find(owned.begin(), owned.end(), now) != owned.end()) continue;
         auto pick = std::find_if(owned.begin(), owned.end(), [&](int item) { return !worn(item); });
         if (pick == owned.end()) return false;
@@ -446,8 +562,9 @@ bool Autobuy::Treasures() {
     SaveData& sd = Rec();
     const auto& table = cc->hihouMasterTable.All();
     int owned = 0, cheapest = -1, cheapestPrice = 0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const HihouData* d = ItemAt(sd.hihouDataList, static_cast<int>(i));
+    const size_t rows = std::min(table.size(), sd.hihouDataList.size());  // a row past the record is not owned
+    for (size_t i = 0; i < rows; ++i) {
+        const auto& d = sd.hihouDataList[i];
         if (!d || d->level == 0) continue;
         ++owned;
         const int price = rules::HihouLevelUpPrice(d->level, rules::HihouBonusPercent(table[i].HihouBonus, d->level));
@@ -461,7 +578,7 @@ bool Autobuy::Treasures() {
     const bool canLevel = cheapest >= 0 && sd.stone >= cheapestPrice;
     if (!canDraw && !canLevel) return false;
     if (!OpenMenu(4)) return true;
-    if (canDraw && (!canLevel || drawPrice <= cheapestPrice)) Press(MenuPath(4) + "/Top/GetButton");
+    if (canDraw && (!canLevel || drawPrice <= cheapestPrice)) Press(Spot::TreasureDraw);
     else PressRow(4, fmt::format("Row{}", cheapest), "LevelUpButton");
     return true;
 }
@@ -471,12 +588,20 @@ bool Autobuy::Enhance() {
     if (!cc || !cc->characters) return false;
     SaveData& sd = Rec();
     const auto& friends = cc->friendMasterTable.All();
+    // Only the strongest is enhanced: crystals that would do for no friend
+    // would not do for it, and most moves have too few.
+    bool affordable = false;
+    for (size_t i = 0; i < friends.size() && !affordable; ++i) {
+        const FriendData* f = ItemAt(sd.friendDataList, static_cast<int>(i));
+        affordable = f && f->friendLevel != 0 && !(friends[i].Speed <= 0) && rules::CanKyoka(f->kyokaLevel, sd.crystal);
+    }
+    if (!affordable) return false;
     int best = -1;
     double bestPower = -1e9;
     for (size_t i = 0; i < friends.size(); ++i) {
         const FriendData* f = ItemAt(sd.friendDataList, static_cast<int>(i));
         if (!f || f->friendLevel == 0 || friends[i].Speed <= 0) continue;
-        const double p = Log10(cc->characters->CalcFriendDamage(static_cast<int>(i))) - std::log10(friends[i].Speed);
+        const double p = FriendPower(i, cc->characters->CalcFriendDamage(static_cast<int>(i)), friends[i].Speed);
         if (p > bestPower) {
             bestPower = p;
             best = static_cast<int>(i);
@@ -497,59 +622,58 @@ bool Autobuy::PvpEntry() {
     SaveData& sd = Rec();
     if (sd.isTaisenEnableBoolInt == 0 || engine().scenes().ActiveScene() == kPvpField) return false;
     if (MainPanel::isBossBattle || MainPanel::isAreaBossBattle) return false;
-    static const std::string entry = kHeaderPath + "/TaisenButton", ranking = kHeaderPath + "/RankingButton";
-    if (!pvp_.rankingAsked && IsPressable(ranking)) {
+    if (!pvp_.rankingAsked && IsPressable(Spot::RankingButton)) {
         pvp_.rankingAsked = true;
         pvp_.rankingOpenedAt = -1;
-        Press(ranking);
+        Press(Spot::RankingButton);
         return true;
     }
     const std::string& target = AppState::Current().pvpOpponent;
     if (engine().time().time < pvp_.retryAt || (!target.empty() && pvp_.targetFought)) return false;
     const bool free = sd.taisenPlayTime <= GameClock::Now(engine());
     const bool paid = !target.empty() && sd.crystal >= 10;
-    if ((!free && !paid) || !IsPressable(entry)) return false;
-    Press(entry);
+    if ((!free && !paid) || !IsPressable(Spot::TaisenButton)) return false;
+    Press(Spot::TaisenButton);
     return true;
 }
 
 bool Autobuy::EntryDialog() {
-    if (!IsActive(kEntry)) return false;
+    if (!IsActive(Spot::Entry)) return false;
     const double now = engine().time().time;
-    if (IsActive(kEntry + "/ErrorPanel")) {
+    if (IsActive(Spot::EntryError)) {
         ++pvp_.entryErrors;
         pvp_.retryAt = now + kPvpRetry;
-        Press(kEntry + "/CloseButton");
+        Press(Spot::EntryClose);
         return true;
     }
-    if (IsActive(kEntry + "/LoadingPanel")) return true;  // the list is on its way
+    if (IsActive(Spot::EntryLoading)) return true;  // the list is on its way
     const bool paid = !AppState::Current().pvpOpponent.empty() && Rec().crystal >= 10;
-    if (IsActive(kEntry + "/CoolDownBG")) {
-        if (paid && IsPressable(kEntry + "/CoolDownBG/CoolButton")) {
+    if (IsActive(Spot::EntryCoolDown)) {
+        if (paid && IsPressable(Spot::EntryCoolButton)) {
             ++pvp_.entries;
-            Press(kEntry + "/CoolDownBG/CoolButton");
+            Press(Spot::EntryCoolButton);
         } else {
             pvp_.retryAt = now + kPvpRetry;
-            Press(kEntry + "/CloseButton");
+            Press(Spot::EntryClose);
         }
         return true;
     }
-    if (IsPressable(kEntry + "/FreeButton")) {
+    if (IsPressable(Spot::EntryFree)) {
         ++pvp_.entries;
-        Press(kEntry + "/FreeButton");
+        Press(Spot::EntryFree);
     }
     return true;
 }
 
 bool Autobuy::RankingDialog() {
-    if (!IsActive(kRanking)) return false;
+    if (!IsActive(Spot::Ranking)) return false;
     const double now = engine().time().time;
     if (pvp_.rankingOpenedAt < 0) pvp_.rankingOpenedAt = now;
     // The rows are on their way while the server is still answering: the
     // game seconds of a headless run say nothing about the network's time.
     if (!RankingPanel::isGotContent && (engine().http().InFlight() > 0 || now - pvp_.rankingOpenedAt < 1)) return true;
     ReadRanking();
-    Press(kRanking + "/CloseButton");
+    Press(Spot::RankingClose);
     return true;
 }
 
@@ -564,22 +688,21 @@ void Autobuy::ReadRanking() {
 }
 
 bool Autobuy::PvpCard() {
-    if (engine().scenes().ActiveScene() != kPvpField || !IsActive(kCard)) return false;
-    static const std::string start = kCard + "/Card/TaisenStartButton";
+    if (engine().scenes().ActiveScene() != kPvpField || !IsActive(Spot::Card)) return false;
     const std::string& target = AppState::Current().pvpOpponent;
     const std::string alias = SeverUserData::Show(PlayerSet::s_TaisenData.get().uid);
-    if (!IsPressable(start) || (!target.empty() && alias != target)) return false;
+    if (!IsPressable(Spot::CardStart) || (!target.empty() && alias != target)) return false;
     pvp_.fighting = alias;
-    Press(start);
+    Press(Spot::CardStart);
     return true;
 }
 
 bool Autobuy::PvpFight() {
     if (!TaisenPanel::isTaisenNow) return false;
-    if (IsPressable(kFightClose)) {
+    if (IsPressable(Spot::FightClose)) {
         if (!pvp_.fighting.empty() && pvp_.fighting == AppState::Current().pvpOpponent) pvp_.targetFought = true;
         pvp_.fighting.clear();
-        Press(kFightClose);
+        Press(Spot::FightClose);
     }
     return true;  // the taps are the fight
 }
@@ -603,6 +726,8 @@ bool Autobuy::PvpField() {
 // ---- the loop ----
 
 void Autobuy::Track() {
+    // Once every milestone is set, only a fight this player started is watched.
+    if (marksDone_ && areaBossFought_ < 0) return;
     const double now = engine().time().time;
     SaveData& sd = Rec();
     CommonCanvas* cc = Cc();
@@ -623,14 +748,18 @@ void Autobuy::Track() {
             areaBossFought_ = -1;
         }
     }
+    marksDone_ = marks_.firstStageBoss >= 0 && marks_.map0Cleared >= 0 && marks_.areaBoss3 >= 0 && marks_.firstTensei >= 0;
 }
 
 void Autobuy::TrackProgress(double now) {
     SaveData& sd = Rec();
     // Stages fall back after a lost boss, so progress is a new best of the key,
     // which a reincarnation starts again.
-    long long wins = 0;
-    for (int w : sd.bossWinList) wins += w != 0;
+    if (sd.bossWinList != winsSeen_) {  // a win or a reincarnation
+        winsSeen_ = sd.bossWinList;
+        winsCount_ = std::count_if(winsSeen_.begin(), winsSeen_.end(), [](int w) { return w != 0; });
+    }
+    const long long wins = winsCount_;
     const int map = sd.nowMapNumber, stage = IntAt(sd.stageNumberList, map);
     const long long key = wins * 100'000'000LL + static_cast<long long>(map) * 1'000'000LL + stage;
     const bool tensei = sd.preStageCount != progressTensei_;
@@ -657,9 +786,8 @@ void Autobuy::Update(float dt) {
     timer_ = 0;
     TrackProgress(engine().time().time);  // a move's resolution is fine for waits of minutes
     if (Title()) return;
-    if (!Cc() || !FooterPanel::s_footerPanel || !Find(kCanvas)) return;
-    static const std::string kTensei = kCanvas + "/TenseiEffect", kTransition = kCanvas + "/TranditionPanel";
-    if (IsActive(kTensei) || IsActive(kTransition)) return;
+    if (!Cc() || !FooterPanel::s_footerPanel || !Find(Spot::Canvas)) return;
+    if (IsActive(Spot::TenseiEffect) || IsActive(Spot::Transition)) return;
     if (walker_.Walking()) return;  // one finger: it steers until the walk ends
     if (PvpFight()) return;
     if (pvp_.targetFought && engine().scenes().ActiveScene() != kPvpField) {
@@ -682,7 +810,7 @@ void Autobuy::Update(float dt) {
     // Nothing to buy: pick up what lies on the map, else close the menu and
     // watch the fight, as a player does.
     if (++idleTicks_ >= 4 && Explore()) return;
-    if (idleTicks_ >= 4 && FooterPanel::nowOpenMenuNumber >= 0) Press(kMenus + "/TopBar/CloseButton");
+    if (idleTicks_ >= 4 && FooterPanel::nowOpenMenuNumber >= 0) Press(Spot::MenuClose);
 }
 
 std::string Autobuy::MilestonesJson() const {

@@ -47,7 +47,7 @@ public:
     static constexpr StateRef<&AppState::autobuy> enabled{};
     // Adds the player to the engine's persistent root.
     static void Attach(Engine& engine);
-    explicit Autobuy(Engine& engine) : walker_(engine) {}
+    explicit Autobuy(Engine& engine);
     static constexpr float kTick = 0.25f;     // one move per quarter second of game time
     static constexpr int kLevelStep = 11;     // the chooser's ten-level step
     static constexpr double kRetryGrowth = 1.5;  // retry a lost boss at 1.5 times the power
@@ -99,8 +99,14 @@ private:
     // Friends whose attribute heals area boss bossRow off, the others on (-1: all on).
     bool SwitchFriends(int bossRow);
 
-    // Lookups by path go through one cache: a move asks for the same few
-    // dozen paths every quarter second.
+    // Lookups by path are remembered: a move asks for the same few dozen
+    // paths every quarter second. The fixed controls are held one object
+    // each (Spot, spelled in Autobuy.cpp); a row's path goes through a cache.
+    enum class Spot : std::uint8_t;
+    Node* Find(Spot spot);
+    bool IsActive(Spot spot);
+    bool IsPressable(Spot spot);
+    bool Press(Spot spot);
     Node* Find(const std::string& path);
     bool IsActive(const std::string& path);
     bool IsPressable(const std::string& path);
@@ -110,7 +116,9 @@ private:
     void Track();
     void TrackProgress(double now);
     // log10 of the team's damage per second (taps at 8 a second plus every hired friend).
-    double Power() const;
+    double Power();
+    // log10 of one friend's damage per attack over its seconds between attacks.
+    double FriendPower(size_t row, const DamageSet& damage, float speed);
 
     Milestones marks_;
     long long bestProgress_ = -1;  // best progress key of this run (reset by a reincarnation)
@@ -125,6 +133,31 @@ private:
     int idleTicks_ = 0;
     std::array<double, 100> areaBossLoss_{};  // power at the last lost fight, by row (0: none)
     PathCache paths_;
+    std::vector<CachedPath> spots_;  // by Spot
+    struct MenuPaths {
+        CachedPath menu, tab, list;
+    };
+    std::vector<MenuPaths> menus_;  // by footer menu
+    // The power figures are remembered by what they are made of, so a move
+    // that changed nothing of it takes no logarithm.
+    struct Term {
+        DamageSet damage;
+        float speed = 0;
+        double value = 0;
+        bool known = false;
+    };
+    std::vector<Term> friendTerms_;  // by friend row
+    struct {
+        DamageSet hero;
+        std::vector<double> terms;  // the hired friends' FriendPower, in table order
+        double value = 0;
+        bool known = false;
+    } power_;
+    std::vector<double> termsNow_;
+    std::vector<int> bestItems_;      // WearBest's pick, kept for its buffer
+    std::vector<int> winsSeen_;       // the boss wins TrackProgress last counted
+    long long winsCount_ = 0;
+    bool marksDone_ = false;          // every milestone of Track is set
     std::uint64_t popupsAbsentAt_ = ~std::uint64_t{0};  // the shape version at which no popup was made
     FieldWalker walker_;
     std::string walkScene_;

@@ -16,9 +16,8 @@ void Autoplay::BeforeFrame(float dt) {
     if (options_.tapsPerSecond <= 0) return;
     tapCredit_ += options_.tapsPerSecond * dt;
     if (tapCredit_ < 1.0) return;  // most frames carry no tap: nothing to look up
-    static const std::string tapArea = kTapArea, opponentSpot = kOpponent;
-    Node* area = paths_.Find(engine_, tapArea);
-    Node* opponent = paths_.Find(engine_, opponentSpot);
+    Node* area = tapArea_.Find(engine_);
+    Node* opponent = opponent_.Find(engine_);
     while (tapCredit_ >= 1.0) {
         tapCredit_ -= 1.0;
         if (!area || !area->ActiveInHierarchy()) continue;

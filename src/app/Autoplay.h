@@ -32,7 +32,8 @@ public:
 private:
     Engine& engine_;
     AutoplayOptions options_;
-    PathCache paths_;  // the tap area and the opponent, looked up every frame
+    // Looked up on every frame with a tap.
+    CachedPath tapArea_{kTapArea}, opponent_{kOpponent};
     bool started_ = false;
     double tapCredit_ = 0;
     long taps_ = 0;

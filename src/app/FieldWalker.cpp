@@ -22,8 +22,6 @@ bool Blocks(const Node& n) {
     return false;
 }
 
-bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
-
 // The field's objects are its children and theirs (an opponent slot holds
 // its character and its boss); positions are in the field's space.
 template <class Fn> void ForEachObject(const Node& field, Fn&& fn) {
@@ -57,16 +55,21 @@ constexpr int kLookAhead = 2;          // straight cells aimed past the next one
 constexpr float kReached = 0.1f;       // world units: a waypoint is passed
 constexpr float kStuckSeconds = 1.5f;  // no progress this long: plan again
 constexpr int kMaxReplans = 3;
+constexpr size_t kNoWayKept = 16;  // a map has a few unreachable objects at most
 
 }  // namespace
 
+Node* FieldWalker::Field() const {
+    Node* root = engine_.scenes().SceneRoot(engine_.scenes().ActiveScene());
+    return root ? root->ChildByName(field::kFieldNode) : nullptr;
+}
+
 std::vector<Node*> FieldWalker::Objects(const std::string& type) const {
     std::vector<Node*> out;
-    Node* root = engine_.scenes().SceneRoot(engine_.scenes().ActiveScene());
-    Node* field = root ? root->ChildByName(field::kFieldNode) : nullptr;
-    if (!field) return out;
-    for (const auto& c : field->children())
-        if (c->tag == type && Live(c.get())) out.push_back(c.get());
+    FirstObject(type, [&](Node& n) {
+        out.push_back(&n);
+        return false;
+    });
     return out;
 }
 
@@ -105,27 +108,47 @@ bool FieldWalker::Plan() {
         walls_ = field::MakeWalkGrid(*map);
         gridMap_ = map;
         gridScene_ = scene_;
+        noWay_.clear();
     }
-    field::WalkGrid grid = walls_;
+    // The grid searched is the walls, then the blockers' cells closed, then
+    // the hero's cell opened, then the target's when the walk goes into it.
+    NoWay q;
     Node* root = engine_.scenes().SceneRoot(scene_);
     if (Node* fieldNode = root ? root->ChildByName(field::kFieldNode) : nullptr)
         ForEachObject(*fieldNode, [&](const Node& c) {
-            if (&c != target_ && Blocks(c) && Live(&c)) grid.Set(field::CellOf(*map, Centre(c)), false);
+            if (&c != target_ && Blocks(c) && Live(&c)) q.closed.push_back(field::CellOf(*map, Centre(c)));
         });
     const Vec2 at = hero->touchPoint->Position();
-    const field::Cell from = field::CellOf(*map, at);
-    const field::Cell to = field::CellOf(*map, Centre(*target_));
-    grid.Set(from, true);
+    q.from = field::CellOf(*map, at);
+    q.to = field::CellOf(*map, Centre(*target_));
+    std::optional<field::WalkGrid> grid;
+    const auto makeGrid = [&] {
+        grid = walls_;
+        for (const field::Cell c : q.closed) grid->Set(c, false);
+        grid->Set(q.from, true);
+    };
     if (!detour_ && Touching(at, *target_)) {
+        makeGrid();
         // The nearest open cell two steps or more from the target.
-        for (const field::Cell c : field::FloodFill(grid, from))
-            if (std::max(std::abs(c.x - to.x), std::abs(c.y - to.y)) >= 2) {
+        for (const field::Cell c : field::FloodFill(*grid, q.from))
+            if (std::max(std::abs(c.x - q.to.x), std::abs(c.y - q.to.y)) >= 2) {
                 detour_ = c;
                 break;
             }
     }
-    if (!detour_) grid.Set(to, true);
-    path_ = field::FindPath(grid, from, detour_ ? *detour_ : to);
+    q.toOpened = !detour_;
+    q.goal = detour_ ? *detour_ : q.to;
+    if (std::find(noWay_.begin(), noWay_.end(), q) != noWay_.end()) {
+        path_.clear();
+    } else {
+        if (!grid) makeGrid();
+        if (q.toOpened) grid->Set(q.to, true);
+        path_ = field::FindPath(*grid, q.from, q.goal);
+        if (path_.empty()) {
+            if (noWay_.size() >= kNoWayKept) noWay_.erase(noWay_.begin());
+            noWay_.push_back(q);
+        }
+    }
     next_ = path_.size() > 1 ? 1 : 0;
     sinceProgress_ = 0;
     bestDistance_ = 1e9f;

@@ -13,11 +13,11 @@
 
 #include "field/FieldPath.h"
 #include "platform/Math.h"
+#include "platform/Node.h"
 
 namespace qv {
 
 class Engine;
-class Node;
 
 class FieldWalker {
 public:
@@ -36,8 +36,20 @@ public:
     void Stop();
     // The nodes under the current map's "Field" tagged `type`, in tree order.
     std::vector<Node*> Objects(const std::string& type) const;
+    // The first of Objects(type) for which pick(node) holds, else nullptr,
+    // without making the list. pick may start a walk or queue a press; it
+    // must not change the tree while the objects are gone through.
+    template <class Pick> Node* FirstObject(const std::string& type, Pick&& pick) const {
+        if (Node* field = Field())
+            for (const auto& c : field->children())
+                if (c->tag == type && Live(c.get()) && pick(*c)) return c.get();
+        return nullptr;
+    }
 
 private:
+    static bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
+    // The current map's "Field" node, if there is one.
+    Node* Field() const;
     bool Plan();
     bool TargetAlive() const;
     // The walk's current goal: the detour cell while one is set, else the target.
@@ -49,6 +61,16 @@ private:
     const field::TiledMap* gridMap_ = nullptr;
     std::string gridScene_;
     field::WalkGrid walls_;
+    // Plans on the grid above that found no way, by everything the search
+    // was given: the same question has the same answer, and an unreachable
+    // object is asked about again every half minute while nothing moved.
+    struct NoWay {
+        std::vector<field::Cell> closed;  // the blockers' cells, in the order they were closed
+        field::Cell from, to, goal;
+        bool toOpened = false;
+        friend bool operator==(const NoWay&, const NoWay&) = default;
+    };
+    std::vector<NoWay> noWay_;
     std::string scene_;          // the scene the walk belongs to
     Node* target_ = nullptr;
     std::vector<field::Cell> path_;

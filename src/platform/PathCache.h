@@ -9,7 +9,6 @@
 // on the path, ahead of the remembered one among its siblings.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,21 +17,33 @@ namespace qv {
 class Engine;
 class Node;
 
+// One path, remembered in place: PathCache's answers for a path known when
+// the caller is made, without hashing the path at each ask. Find changes only
+// what this object remembers.
+class CachedPath {
+public:
+    explicit CachedPath(std::string path);
+    // What engine.Find(path) answers, from memory when it may.
+    Node* Find(Engine& engine);
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::vector<std::string> steps_;  // the names from the node up to its root
+    const Engine* engine_ = nullptr;
+    std::uint64_t version_ = 0;
+    Node* node_ = nullptr;
+};
+
 class PathCache {
 public:
     // What engine.Find(path) answers, from memory when it may.
     Node* Find(Engine& engine, const std::string& path);
 
 private:
-    struct Entry {
-        Node* node;
-        std::vector<std::string_view> steps;  // into the map's key, as Node::Find takes them
-    };
-    static bool Spells(const Node& n, const std::vector<std::string_view>& steps);
-
     const Engine* engine_ = nullptr;
     std::uint64_t version_ = 0;
-    std::unordered_map<std::string, Entry> nodes_;
+    std::unordered_map<std::string, CachedPath> nodes_;
 };
 
 }  // namespace qv

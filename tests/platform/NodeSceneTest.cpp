@@ -210,8 +210,16 @@ TEST(Node, APathCacheAnswersWhatFindAnswersAfterTheTreeChanges) {
     Node& other = root.AddChild("Other");
     menu.AddChild("Row").AddChild("Button");
     menu.AddChild("Row2");
-    const std::vector<std::string> paths{"Menu/Row/Button", "Menu/Row", "Menu/Row2", "Other/Row", "Other/Row/Button"};
+    // Names of the lengths a name check may compare each its own way.
+    for (const char* name : {"Caption", "ButtonPanel1", "AVeryLongButtonName1"}) menu.AddChild(name);
+    const std::vector<std::string> paths{"Menu/Row/Button", "Menu/Row",     "Menu/Row2",         "Other/Row",
+                                         "Other/Row/Button", "Menu/Caption", "Menu/ButtonPanel1", "Menu/AVeryLongButtonName1"};
     const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a letter inside longer names changed", [&] {
+             menu.Find("Caption")->name = "CaptiXn";
+             menu.Find("ButtonPanel1")->name = "ButtonPaXel1";
+             menu.Find("AVeryLongButtonName1")->name = "AVeryLongButXonName1";
+         }},
         {"deactivated", [&] { menu.Find("Row")->SetActive(false); }},
         {"renamed", [&] { menu.Find("Row")->name = "Old"; }},
         {"renamed back", [&] { menu.Find("Old")->name = "Row"; }},
@@ -228,11 +236,21 @@ TEST(Node, APathCacheAnswersWhatFindAnswersAfterTheTreeChanges) {
              f.Step();
          }},
     };
+    // Both ways of remembering: the shared cache and one object per path.
     PathCache cache;
-    for (const auto& p : paths) EXPECT_EQ(cache.Find(f.engine, p), f.engine.Find(p)) << p;
+    std::vector<CachedPath> held;
+    for (const auto& p : paths) held.emplace_back(p);
+    const auto expectEngines = [&](const std::string& when) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Node* const want = f.engine.Find(paths[i]);
+            EXPECT_EQ(cache.Find(f.engine, paths[i]), want) << paths[i] << when;
+            EXPECT_EQ(held[i].Find(f.engine), want) << paths[i] << " (held)" << when;
+        }
+    };
+    expectEngines("");
     for (const auto& [what, change] : changes) {
         change();
-        for (const auto& p : paths) EXPECT_EQ(cache.Find(f.engine, p), f.engine.Find(p)) << p << " after " << what;
+        expectEngines(std::string(" after ") + what);
     }
     EXPECT_NE(cache.Find(f.engine, "Other/Row/Button"), nullptr);
 }

@@ -1,12 +1,16 @@
 // The scripted player through the menus, and the menus' scroll lists.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "MenuFixture.h"
 #include "app/Autobuy.h"
 #include "app/Autoplay.h"
+#include "app/FieldWalker.h"
 #include "app/Session.h"
+#include "field/FieldPath.h"
 #include "field/Hero.h"
+#include "field/MapScene.h"
 
 namespace qv::test {
 namespace {
@@ -56,6 +60,98 @@ TEST(Autobuy, WalksTheHeroIntoTheAreaBossOfAClearedMap) {
     ASSERT_NE(boss, nullptr);
     const Vec2 c = boss->pos + boss->size * 0.5f, h = Hero::s_hero->touchPoint->Position();
     EXPECT_LT(std::hypot(h.x - c.x, h.y - c.y), 0.75f) << "the hero is not at the boss";
+}
+
+// The walker remembers a search that found no way by everything it was
+// given: a blocker that steps aside or is switched off (the tree's shape
+// unchanged) opens the way again, and closing it again shuts it.
+TEST(FieldWalker, AWayShutByBlockersOpensWhenOneStepsAside) {
+    MenuGame g("walker-no-way");
+    g.Enter();
+    const field::TiledMap* map = field::LoadFieldMap(g.engine(), g.engine().scenes().ActiveScene());
+    Node* boss = g.engine().Find("Field/BossObject");
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(boss, nullptr);
+    const field::WalkGrid walls = field::MakeWalkGrid(*map);
+    const field::Cell at = field::CellOf(*map, boss->pos + boss->size * 0.5f);
+    Node* gate = nullptr;  // a blocker on a walkable cell beside the boss
+    for (const field::Cell d : {field::Cell{1, 0}, field::Cell{-1, 0}, field::Cell{0, 1}, field::Cell{0, -1}}) {
+        const field::Cell c{at.x + d.x, at.y + d.y};
+        Node& n = boss->parent()->AddChild("Guard");
+        n.tag = "NPC";
+        n.size = boss->size;
+        n.pos = field::CellCentre(*map, c) - n.size * 0.5f;
+        if (!gate && walls.Walkable(c)) gate = &n;
+    }
+    ASSERT_NE(gate, nullptr);
+    const Vec2 gatePos = gate->pos;
+    FieldWalker walker(g.engine());
+    const std::vector<std::pair<const char*, std::function<void()>>> openings{
+        {"stepped aside", [&] { gate->pos = {-1000, -1000}; }},
+        {"switched off", [&] { gate->SetActive(false); }},
+    };
+    for (const auto& [what, open] : openings) {
+        for (int ask = 0; ask < 2; ++ask) EXPECT_FALSE(walker.WalkTo(*boss)) << "walled in, ask " << ask << ", " << what;
+        open();
+        EXPECT_TRUE(walker.WalkTo(*boss)) << what;
+        walker.Stop();
+        gate->pos = gatePos;
+        gate->SetActive(true);
+    }
+    EXPECT_FALSE(walker.WalkTo(*boss)) << "walled in again";
+}
+
+// With more items than open slots the player wears the rarest, then the
+// most levelled, and of items alike the one earlier in the table.
+TEST(Autobuy, WearsTheBestItemsAndOfItemsAlikeTheEarlierOne) {
+    struct Case {
+        const char* what;
+        int raise;   // an index into the items below whose level is 2, else -1
+        bool rarer;  // add an item of a higher rank than the others
+        std::vector<int> worn;  // indices into items (3: the rarer one), in any slot order
+    };
+    const std::vector<Case> cases{
+        {"all alike", -1, false, {0, 1}},
+        {"a later one levelled", 2, false, {2, 0}},
+        {"a rarer one", -1, true, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        MenuGame g(std::string("autobuy-wear-") + std::to_string(&c - cases.data()),
+                   [](GameConfig& config) { config.autobuy = true; });
+        g.Enter();
+        const auto& table = g.cc().soubiMasterTable.All();
+        // Three items of one rank, and one of a higher rank.
+        std::vector<int> items;
+        int rank = -1;
+        for (int r = 0; r < 3 && items.size() < 3; ++r) {
+            items.clear();
+            for (size_t i = 0; i < table.size() && items.size() < 3; ++i)
+                if (table[i].RareRate == r) items.push_back(static_cast<int>(i));
+            rank = r;
+        }
+        ASSERT_EQ(items.size(), 3u);
+        for (size_t i = 0; i < table.size() && items.size() < 4; ++i)
+            if (table[i].RareRate > rank) items.push_back(static_cast<int>(i));
+        ASSERT_EQ(items.size(), 4u);
+        auto& sd = g.save();
+        for (size_t k = 0; k < 4; ++k)
+            if (k < 3 || c.rarer) sd.soubiDataList[static_cast<size_t>(items[k])]->level = 1;
+        if (c.raise >= 0) sd.soubiDataList[static_cast<size_t>(items[static_cast<size_t>(c.raise)])]->level = 2;
+        sd.preStageCount = FooterMenu2::kKaihouAmounts[1];  // two slots open
+        g.Refresh();
+        ASSERT_TRUE(g.StepUntil(
+            [&] {
+                std::vector<int> want, have;
+                for (int k : c.worn) want.push_back(items[static_cast<size_t>(k)]);
+                for (int s : sd.soubiSlotList)
+                    if (s >= 0) have.push_back(s);
+                std::sort(want.begin(), want.end());
+                std::sort(have.begin(), have.end());
+                return want == have;
+            },
+            60))
+            << c.what;
+    }
 }
 
 TEST(ScrollList, DragScrollsSnapsAndPressesNothing) {
