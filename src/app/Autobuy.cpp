@@ -157,47 +157,26 @@ void Autobuy::Attach(Engine& engine) { engine.scenes().Persistent().AddChild("Au
 
 // ---- moves ----
 
+namespace {
+constexpr auto Live = &FieldWalker::Live;
+bool Pressable(const Node* n) { return Live(n) && n->button && n->button->pressable; }
+}  // namespace
+
 Node* Autobuy::Find(Spot spot) { return spots_[static_cast<size_t>(spot)].Find(engine()); }
-
-bool Autobuy::IsActive(Spot spot) {
-    Node* n = Find(spot);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
-}
-
-bool Autobuy::IsPressable(Spot spot) {
-    Node* n = Find(spot);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
-}
-
-bool Autobuy::Press(Spot spot) {
-    Node* n = Find(spot);
-    return n && engine().Press(*n);
-}
+bool Autobuy::IsActive(Spot spot) { return Live(Find(spot)); }
+bool Autobuy::IsPressable(Spot spot) { return Pressable(Find(spot)); }
+bool Autobuy::Press(Spot spot) { return Press(Find(spot)); }
 
 Node* Autobuy::Find(const std::string& path) { return paths_.Find(engine(), path); }
-
-bool Autobuy::IsActive(const std::string& path) {
-    Node* n = Find(path);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy();
-}
-
-bool Autobuy::IsPressable(const std::string& path) {
-    Node* n = Find(path);
-    return n && !n->IsDestroyed() && n->ActiveInHierarchy() && n->button && n->button->pressable;
-}
-
-bool Autobuy::Press(const std::string& path) {
-    Node* n = Find(path);
-    return n && engine().Press(*n);
-}
+bool Autobuy::IsActive(const std::string& path) { return Live(Find(path)); }
+bool Autobuy::IsPressable(const std::string& path) { return Pressable(Find(path)); }
+bool Autobuy::Press(const std::string& path) { return Press(Find(path)); }
+bool Autobuy::Press(Node* n) { return n && engine().Press(*n); }
 
 bool Autobuy::OpenMenu(int menu) {
     MenuPaths& m = menus_[static_cast<size_t>(menu)];
-    if (FooterPanel::nowOpenMenuNumber == menu) {
-        Node* n = m.menu.Find(engine());
-        if (n && !n->IsDestroyed() && n->ActiveInHierarchy()) return true;
-    }
-    if (Node* tab = m.tab.Find(engine())) engine().Press(*tab);
+    if (FooterPanel::nowOpenMenuNumber == menu && Live(m.menu.Find(engine()))) return true;
+    Press(m.tab.Find(engine()));
     return false;
 }
 

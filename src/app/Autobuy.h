@@ -111,6 +111,7 @@ private:
     bool IsActive(const std::string& path);
     bool IsPressable(const std::string& path);
     bool Press(const std::string& path);
+    bool Press(Node* n);  // false for nullptr
     bool OpenMenu(int menu);
     bool PressRow(int menu, const std::string& row, const std::string& button);
     void Track();

@@ -46,8 +46,11 @@ public:
         return nullptr;
     }
 
-private:
+    // Whether n is there to walk to or press: not freed at the frame's end,
+    // and active in the hierarchy.
     static bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
+
+private:
     // The current map's "Field" node, if there is one.
     Node* Field() const;
     bool Plan();
