@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <box2d/box2d.h>
+
 #include "platform/box2d/Box2DPhysics.h"
 
 namespace qv {
@@ -119,6 +121,27 @@ TEST(Physics, EveryChangeThatMovesABodyMovesTheRevision) {
             EXPECT_NE(world->Revision(), before) << what;
         }
     }
+}
+
+// The backend's timer stands in for the library's own inside the library's
+// step as well: a library built to bind its calls to itself would read the
+// clock a dozen times a step again, and show time in the profile.
+TEST(Box2DTimers, AStepReadsNoClock) {
+    b2World world(b2Vec2(0, 0));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.linearVelocity.Set(1, 0);
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    world.CreateBody(&def)->CreateFixture(&circle, 1);
+    // Summed: one step is short enough for a real clock to read zero too.
+    float timed = 0;
+    for (int i = 0; i < 50; ++i) {
+        world.Step(0.02f, 8, 3);
+        const b2Profile& p = world.GetProfile();
+        timed += p.step + p.solve + p.solveVelocity + p.solvePosition + p.broadphase;
+    }
+    EXPECT_EQ(timed, 0.0f);
 }
 
 }  // namespace

@@ -8,6 +8,15 @@
 
 #include "platform/box2d/Box2DPhysics.h"
 
+// Box2D times each phase of a step into its b2Profile, which nothing here
+// reads: a dozen clock reads a step, dearer than the step's own solving on a
+// virtual machine's clock. The library calls its timer through its procedure
+// table, so these definitions in the binary that links this backend take the
+// place of its own, and the profile reads zero.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0; }
+
 namespace qv {
 namespace {
 
