@@ -4,7 +4,8 @@
 // T provides:
 //   static constexpr std::string_view kSaveKey;      the store key ("SaveData")
 //   static std::optional<T> FromStoredText(std::string_view text, std::string* why);
-//   std::string ToStoredText() const;
+//   std::string ToStoredText() const;   reads the record alone: the store
+//                                may call it on its own thread, on a copy
 //   std::size_t BoundLoaded();   brings a loaded record within what the game
 //                                can reach (logs each change, returns their count)
 //   static bool Continues(const T& earlier, const T& later);   later can have
@@ -21,7 +22,8 @@
 // once at the end of the frame, however many saves the frame asked for.
 // Reset() wipes it. RotateStartHistory keeps the record of the last three
 // starts beside it. Everything runs on the main thread; nothing here is
-// thread-safe (the store may write on a thread of its own).
+// thread-safe. The store may write on a thread of its own, and make the text
+// there too, from a copy of the record taken when FlushRequested runs.
 // The shared record and its binding live in a SavableSlot<T> of the running
 // game (T::Slot()), so a new game starts with no record and no store.
 #include <filesystem>
@@ -66,7 +68,7 @@ bool RotateStartHistory(const std::filesystem::path& dir, const std::string& key
 // When Save() reaches the store.
 enum class SaveTiming {
     AtOnce,      // Save() writes the text and flushes the store before it returns
-    EndOfFrame,  // Save() asks; FlushRequested() writes and hands the text on
+    EndOfFrame,  // Save() asks; FlushRequested() hands a copy of the record on
 };
 
 // What one game holds of a singleton record: the shared instance, the records
@@ -146,16 +148,18 @@ public:
     // Whether a save was asked for since the last FlushRequested().
     static bool SaveRequested() { return Held().requested; }
 
-    // Serves the saves asked for since the last call: the record is written
-    // as text once and the store starts flushing it (FlushSoon), without
-    // waiting. Returns true when a text was handed on. Changes nothing when
-    // no save was asked for; a caller that needs the text durable flushes
-    // the store after it.
+    // Serves the saves asked for since the last call: the record as it
+    // stands now is stored once and the store starts flushing it (FlushSoon),
+    // without waiting. The text is made from a copy, when and where the store
+    // needs it (SetStringLater): changes to the record after this call never
+    // reach that text. Returns true when a record was handed on. Changes
+    // nothing when no save was asked for; a caller that needs the text
+    // durable flushes the store after it.
     static bool FlushRequested() {
-        if (!std::exchange(Held().requested, false) || !Held().instance || !Held().store) return false;
-        Held().store->SetString(GetSaveKey(), Held().instance->ToStoredText());
-        Held().store->FlushSoon();
-        return true;
+        // Called every frame and most frames asked for nothing: that test
+        // stays inline, the hand-over out of line.
+        SavableSlot<T>& held = Held();
+        return held.requested && ServeRequest(held);
     }
 
     // Deletes the stored text (and its backup), flushes, and forgets the shared
@@ -176,6 +180,16 @@ private:
 
     static void Forget() {
         if (Held().instance) Held().retired.push_back(std::move(Held().instance));
+    }
+
+    [[gnu::noinline]] static bool ServeRequest(SavableSlot<T>& held) {
+        held.requested = false;
+        if (!held.instance || !held.store) return false;
+        // Copying the record costs a small part of writing it as text, and a
+        // store with a writer thread makes the text there.
+        held.store->SetStringLater(GetSaveKey(), [record = T(*held.instance)] { return record.ToStoredText(); });
+        held.store->FlushSoon();
+        return true;
     }
 
     [[gnu::noinline]] static void LoadInto(SavableSlot<T>& held) { held.instance = std::make_unique<T>(Load()); }

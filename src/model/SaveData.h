@@ -174,7 +174,9 @@ public:
     // reincarnation opens while the map bosses stay). No game flow calls it.
     void AddData();
 
-    // The stored text (see the top of this file).
+    // The stored text (see the top of this file). Reads this record and
+    // nothing else (no table, no locale, no log): the store's writer thread
+    // makes it from a copy while the game goes on.
     std::string ToStoredText() const;
     void AppendStoredText(std::string& out) const;
     // A record from a stored text; nullopt (with the reason in *why) when the

@@ -140,12 +140,24 @@ bool FilePreferenceStore::ValidKey(const std::string& key) {
 
 fs::path FilePreferenceStore::PathOf(const std::string& key) const { return dir_ / (key + ".json"); }
 
+const std::string& FilePreferenceStore::Text::Get() {
+    std::call_once(made_, [this] {
+        if (!make_) return;
+        text_ = make_();
+        make_ = nullptr;
+    });
+    return text_;
+}
+
 std::optional<std::string> FilePreferenceStore::GetString(const std::string& key) {
     if (!ValidKey(key)) {
         Log::Warn("preference key rejected");
         return std::nullopt;
     }
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        if (!it->second) return std::nullopt;
+        return it->second->Get();
+    }
     auto text = ReadWholeFile(PathOf(key));
     if (!text) {
         // The main file is missing when a crash hit after a text was kept aside and
@@ -155,7 +167,7 @@ std::optional<std::string> FilePreferenceStore::GetString(const std::string& key
         bak += ".bak";
         text = ReadWholeFile(bak);
     }
-    cache_[key] = text;
+    cache_[key] = text ? std::make_shared<Text>(*text) : nullptr;
     return text;
 }
 
@@ -164,14 +176,28 @@ void FilePreferenceStore::SetString(const std::string& key, std::string value) {
         Log::Warn("preference key rejected");
         return;
     }
-    cache_[key] = std::move(value);
+    cache_[key] = std::make_shared<Text>(std::move(value));
+    dirty_.insert(key);
+}
+
+void FilePreferenceStore::SetStringLater(const std::string& key, TextMaker make) {
+    if (!ValidKey(key)) {
+        Log::Warn("preference key rejected");
+        return;
+    }
+    cache_[key] = std::make_shared<Text>(std::move(make));
     dirty_.insert(key);
 }
 
 void FilePreferenceStore::DeleteKey(const std::string& key) {
     if (!ValidKey(key)) return;
-    cache_[key] = std::nullopt;
+    cache_[key] = nullptr;
     dirty_.insert(key);
+}
+
+bool FilePreferenceStore::HasKey(const std::string& key) {
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second != nullptr;
+    return GetString(key).has_value();
 }
 
 bool FilePreferenceStore::WriteDurably(const fs::path& path, const std::string& text) {
@@ -290,26 +316,27 @@ void FilePreferenceStore::HandOver() {
     ++requests_;
 }
 
-bool FilePreferenceStore::WriteKey(const std::string& key, const std::optional<std::string>& value) {
+bool FilePreferenceStore::WriteKey(const std::string& key, const TextPtr& value) {
     bool ok;
     int err = 0;
     if (value) {
+        const std::string& text = value->Get();
         std::vector<std::string> good;
         {
             std::lock_guard lock(mu_);
             good = good_[key];
         }
-        ok = AtomicReplace(PathOf(key), *value, good);
+        ok = AtomicReplace(PathOf(key), text, good);
         err = errno;
         std::lock_guard lock(mu_);
         auto& known = good_[key];
         if (ok) {
-            known = {*value};
+            known = {text};
         } else {
             // The new text may have landed before the failure: it is ours
             // either way, so the next write may back it up.
             if (known.size() > 1) known.pop_back();
-            known.push_back(*value);
+            known.push_back(text);
         }
     } else {
         std::error_code ec;

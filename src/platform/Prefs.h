@@ -17,12 +17,14 @@
 //
 // Get, Set, Delete, MarkGood and the flushes are called from one thread (the
 // game's main thread); the writer thread only ever touches the files of keys
-// handed to it. The static helpers act on files directly: a caller must not
-// point them at a key with writes in flight (Flush first).
+// handed to it, and makes the texts of those set to be made later. The static
+// helpers act on files directly: a caller must not point them at a key with
+// writes in flight (Flush first).
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -35,9 +37,19 @@ namespace qv {
 
 class IPreferenceStore {
 public:
+    // Makes a text on demand. It may run on a thread other than the one that
+    // handed it over, so it reads only what it owns (a copy taken when it was
+    // handed over), never state that the caller goes on changing.
+    using TextMaker = std::function<std::string()>;
+
     virtual ~IPreferenceStore() = default;
     virtual std::optional<std::string> GetString(const std::string& key) = 0;
     virtual void SetString(const std::string& key, std::string value) = 0;
+    // As SetString(key, make()), except that a store may call `make` later:
+    // once at most, on the first thread that needs the text (its writer
+    // thread, or the caller of GetString or Flush); never when the key is set
+    // or deleted again before anyone needed it. This default calls it at once.
+    virtual void SetStringLater(const std::string& key, TextMaker make) { SetString(key, make()); }
     virtual void DeleteKey(const std::string& key) = 0;
     virtual bool HasKey(const std::string& key) { return GetString(key).has_value(); }
     // Every change so far is durable on return (writes in flight included).
@@ -70,16 +82,24 @@ public:
     FilePreferenceStore(const FilePreferenceStore&) = delete;
     FilePreferenceStore& operator=(const FilePreferenceStore&) = delete;
 
+    // Makes a text set to be made later if nobody has yet, or waits for the
+    // writer making it (see SetStringLater).
     std::optional<std::string> GetString(const std::string& key) override;
     void SetString(const std::string& key, std::string value) override;
+    // The text is made by the writer thread as it writes the key, unless a
+    // GetString or Flush on the caller needs it first.
+    void SetStringLater(const std::string& key, TextMaker make) override;
     void DeleteKey(const std::string& key) override;
+    // Never makes a text: a key set to be made later is there.
+    bool HasKey(const std::string& key) override;
     // Waits for a write in flight, then writes every pending key on the
-    // calling thread, each at most once.
+    // calling thread, each at most once (making the texts not yet made).
     bool Flush() override;
     // With a writer thread: queues the latest text of each changed key and
     // wakes the writer. A key queued again before the writer took it keeps
-    // only the newer text, so however often it is asked, a key costs one
-    // write in flight and one waiting.
+    // only the newer text (a text to be made later is then never made), so
+    // however often it is asked, a key costs one write in flight and one
+    // waiting.
     void FlushSoon() override;
     void MarkGood(const std::string& key, std::string_view text) override;
 
@@ -113,21 +133,35 @@ public:
     std::function<void(const std::string& key)> beforeWrite;
 
 private:
-    using Batch = std::map<std::string, std::optional<std::string>>;  // nullopt = delete
+    // A key's text as the cache and the queue share it: given, or made once,
+    // by the first thread that asks for it.
+    class Text {
+    public:
+        explicit Text(std::string text) : text_(std::move(text)) {}
+        explicit Text(TextMaker make) : make_(std::move(make)) {}
+        const std::string& Get();  // any thread; the text stays as it is once made
+
+    private:
+        std::once_flag made_;
+        TextMaker make_;  // dropped once it has run, with the copy it holds
+        std::string text_;
+    };
+    using TextPtr = std::shared_ptr<Text>;    // nullptr = no text (deleted or never written)
+    using Batch = std::map<std::string, TextPtr>;
     static bool ValidKey(const std::string& key);
     std::filesystem::path PathOf(const std::string& key) const;
     // A kill between a replace's two renames leaves the old main file's text
     // linked under a temporary name: it becomes the backup here, at the start.
     void FinishBackups();
     void HandOver();  // dirty_ into queue_; needs mu_
-    bool WriteKey(const std::string& key, const std::optional<std::string>& value);
+    bool WriteKey(const std::string& key, const TextPtr& value);
     // Writes a batch taken from queue_ (the caller set writing_), then
     // requeues what failed and clears writing_. False when a write failed.
     bool WriteBatch(Batch batch, unsigned requestsAtStart);
     void WriterLoop();
 
     std::filesystem::path dir_;
-    std::map<std::string, std::optional<std::string>> cache_;  // nullopt = deleted
+    std::map<std::string, TextPtr> cache_;  // the keys read or set so far
     std::set<std::string> dirty_;  // changed since the last hand-over
 
     std::mutex mu_;  // guards what follows

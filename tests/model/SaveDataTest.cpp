@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -816,6 +818,86 @@ TEST_F(Recovery, AnEmptyMainFileNeverReachesTheBackup) {
     EXPECT_EQ(CrystalIn(bak()), 7);
     ASSERT_FALSE(CorruptFile().empty());
     EXPECT_EQ(ReadFile(dir / CorruptFile()), "");
+}
+
+// ---- saves made into text on the store's writer thread ----
+
+// The folder of Recovery and a record bound as the game binds it: saves
+// served at the frame's end, by a store with its writer thread.
+class WriterThreadSaves : public Recovery {
+protected:
+    void SetUp() override {
+        Recovery::SetUp();
+        store.emplace(dir, StoreWrites::OnWriterThread);
+        SaveData::Bind(&*store, SaveTiming::EndOfFrame);
+    }
+    void TearDown() override {
+        SaveData::Bind(nullptr);
+        store.reset();
+        Recovery::TearDown();
+    }
+    std::optional<FilePreferenceStore> store;
+};
+
+TEST_F(WriterThreadSaves, ATextMadeAfterTheRecordMovedOnHoldsTheRecordAsItWasSaved) {
+    // The writer is held inside its first write, before it made the text, so
+    // every text is made after the next frame changed the record: the first
+    // by a reader on this thread, the second by whichever thread writes it.
+    std::mutex mu;
+    std::condition_variable cv;
+    bool entered = false, held = true;
+    store->beforeWrite = [&](const std::string&) {
+        std::unique_lock lock(mu);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return !held; });
+    };
+    SaveData& record = SaveData::Instance();
+    record.crystal = 1;
+    EXPECT_TRUE(record.Save());  // no ASSERT while the writer is held: the store's end would wait for it
+    EXPECT_TRUE(SaveData::FlushRequested());
+    {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [&] { return entered; });
+    }
+    record.crystal = 2;
+    EXPECT_EQ(SaveData::FromStoredText(*store->GetString("SaveData"), nullptr)->crystal, 1);
+    record.crystal = 3;
+    EXPECT_TRUE(record.Save());
+    EXPECT_TRUE(SaveData::FlushRequested());
+    record.crystal = 4;
+    {
+        std::lock_guard lock(mu);
+        held = false;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(store->Flush());
+    store->beforeWrite = nullptr;
+    EXPECT_EQ(CrystalIn(main()), 3);
+    EXPECT_EQ(CrystalIn(bak()), 1);
+}
+
+TEST_F(WriterThreadSaves, FramesGoOnChangingTheRecordWhileTheWriterMakesTheirTexts) {
+    // The game's loop: a save at every frame's end, then more play at once,
+    // with arrays and texts changing length, while the writer makes texts.
+    SaveData& record = SaveData::Instance();
+    constexpr int kFrames = 300;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        record.crystal = frame;
+        record.heroName = std::string(static_cast<std::size_t>(frame % 13), 'h');
+        record.soubiStokList.assign(static_cast<std::size_t>(frame % 7), frame);
+        ASSERT_TRUE(record.Save());
+        SaveData::FlushRequested();
+        record.crystal = -frame;
+        record.heroName += "-played-on";
+        record.soubiStokList.clear();
+    }
+    ASSERT_TRUE(store->Flush());
+    const auto saved = SaveData::FromStoredText(ReadFile(main()), nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->crystal, kFrames);
+    EXPECT_EQ(saved->heroName, std::string(kFrames % 13, 'h'));
+    EXPECT_EQ(saved->soubiStokList, std::vector<int>(kFrames % 7, kFrames));
 }
 
 // The writer is killed at random moments while it plays and saves, on the

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Log.h"
@@ -271,6 +272,84 @@ TEST(Prefs, TheWriterThreadWritesTheLatestTextAndFlushWaitsForIt) {
     }
     EXPECT_EQ(Slurp(dir / "SaveData.json"), "last");
     EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "t40");
+    fs::remove_all(dir);
+}
+
+// Makers of texts that note each text they make and the thread that made it.
+class Makers {
+public:
+    IPreferenceStore::TextMaker Of(std::string text) {
+        return [this, text] {
+            std::lock_guard lock(mu_);
+            made_.push_back(text + (std::this_thread::get_id() == caller_ ? "@caller" : "@writer"));
+            return text;
+        };
+    }
+    std::vector<std::string> Made() {
+        std::lock_guard lock(mu_);
+        return made_;
+    }
+
+private:
+    const std::thread::id caller_ = std::this_thread::get_id();
+    std::mutex mu_;
+    std::vector<std::string> made_;
+};
+
+TEST(Prefs, ATextSetLaterIsMadeOnceByTheFirstThreadThatNeedsItAndOnlyTheNewest) {
+    // The writer is held inside its write of "t0" while "a" and then "b" are
+    // set to be made later: "a" is never made, "b" once, by the reader that
+    // needed it before the writer did; the writer then writes that text.
+    fs::path dir = FreshDir("later");
+    Makers makers;
+    Gate gate;
+    bool first = true;  // the writer's first write clears it; later writes follow under the store's lock
+    FilePreferenceStore s(dir, StoreWrites::OnWriterThread);
+    s.beforeWrite = [&](const std::string&) {
+        if (std::exchange(first, false)) gate.Wait();
+    };
+    s.SetString("SaveData", "t0");
+    s.FlushSoon();
+    gate.AwaitEntered();
+    s.SetStringLater("SaveData", makers.Of("a"));
+    s.FlushSoon();
+    s.SetStringLater("SaveData", makers.Of("b"));
+    s.FlushSoon();
+    EXPECT_TRUE(s.HasKey("SaveData"));
+    EXPECT_TRUE(makers.Made().empty()) << "nothing needed a text yet";
+    EXPECT_EQ(s.GetString("SaveData"), "b");
+    EXPECT_EQ(makers.Made(), std::vector<std::string>{"b@caller"});
+    gate.Open();
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "b");
+    EXPECT_EQ(Slurp(dir / "SaveData.json.bak"), "t0");
+    EXPECT_EQ(makers.Made(), std::vector<std::string>{"b@caller"});
+
+    // Nobody reads it: the writer makes it as it writes.
+    s.SetStringLater("SaveData", makers.Of("c"));
+    s.FlushSoon();
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "c");
+    EXPECT_EQ(makers.Made().size(), 2u);
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, WithoutAWriterThreadFlushMakesTheTextAndADeleteDropsItUnmade) {
+    fs::path dir = FreshDir("later-caller");
+    Makers makers;
+    FilePreferenceStore s(dir);
+    s.SetStringLater("SaveData", makers.Of("kept"));
+    EXPECT_TRUE(makers.Made().empty());
+    EXPECT_TRUE(s.Flush());
+    EXPECT_EQ(Slurp(dir / "SaveData.json"), "kept");
+    EXPECT_EQ(makers.Made(), std::vector<std::string>{"kept@caller"});
+
+    s.SetStringLater("SaveData", makers.Of("dropped"));
+    s.DeleteKey("SaveData");
+    EXPECT_FALSE(s.HasKey("SaveData"));
+    EXPECT_TRUE(s.Flush());
+    EXPECT_FALSE(fs::exists(dir / "SaveData.json"));
+    EXPECT_EQ(makers.Made().size(), 1u) << "a text deleted before anyone needed it is never made";
     fs::remove_all(dir);
 }
 
