@@ -1,6 +1,8 @@
 #include "battle/Characters.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "battle/BattleUtil.h"
 #include "battle/CommonCanvas.h"
@@ -194,37 +196,95 @@ void Characters::FriendAttack(int num) {
         CommonCanvas::s_CommonCanvas->mainPanel->FriendDamage(num);
 }
 
+namespace {
+// Whether a friend's entry attacks: hired and switched on.
+bool Attacks(const FriendData& fd) { return fd.friendLevel != 0 && fd.isEnableBoolInt == 0; }
+}  // namespace
+
 void Characters::Update(float dt) {
     if (!MainPanel::isTapEnable) return;
     if (CommonCanvas* cc = CommonCanvas::s_CommonCanvas; cc && cc->PvpFightRunning()) return;
     MasterTables* t = Tables();
     if (!t) return;
     SaveData& sd = Record();
-    const size_t n = std::min(atkTimerList.size(), t->friends.Size());
-    // Every friend every frame: the lists are read through pointers taken
-    // again only after an attack, which may change them.
-    const auto* entries = sd.friendDataList.data();
-    size_t entryCount = sd.friendDataList.size();
-    float* timers = atkTimerList.data();
-    const FriendMaster* masters = t->friends.All().data();
-    for (size_t i = 0; i < n; ++i) {
-        if (i >= entryCount || !entries[i]) [[unlikely]] {
-            Item(sd.friendDataList, static_cast<int>(i));  // a damaged record's gap starts fresh
-            entries = sd.friendDataList.data();
-            entryCount = sd.friendDataList.size();
+    // Most frames only the attackers' timers change: while the entries read
+    // byte for byte as when the attackers were last listed, that list stands.
+    size_t i = 0;
+    {
+        const size_t n = std::min(atkTimerList.size(), t->friends.Size());
+        const size_t stop = std::min(n, sd.friendDataList.size());
+        const auto* entries = sd.friendDataList.data();
+        const size_t bytes = stop * sizeof(*entries);
+        if (stop != n) {
+            // Friends without entries: the walk over every friend adds them.
+            attackersListed_ = false;
+            entriesSeen_.clear();
+        } else if (bytes != entriesSeen_.size() ||
+                   (bytes != 0 && std::memcmp(entries, entriesSeen_.data(), bytes) != 0)) {
+            ListAttackers(stop);
         }
-        const FriendData& fd = *entries[i];
-        if (fd.friendLevel == 0 || fd.isEnableBoolInt != 0) continue;
-        timers[i] += dt;
-        if (timers[i] >= masters[i].Speed) {
+        if (attackersListed_) {
+            float* timers = atkTimerList.data();
+            const FriendMaster* masters = t->friends.All().data();
+            size_t a = 0;
+            for (; a < attackers_.size(); ++a) {
+                const size_t k = attackers_[a];
+                timers[k] += dt;
+                if (timers[k] >= masters[k].Speed) [[unlikely]] break;
+            }
+            if (a == attackers_.size()) return;
+            // An attack may change every list: the rest of the frame reads
+            // them afresh, and the next one compares the entries again.
+            i = attackers_[a];
             FriendAttack(static_cast<int>(i));
-            atkTimerList[i] = 0;
-            entries = sd.friendDataList.data();
-            entryCount = sd.friendDataList.size();
-            timers = atkTimerList.data();
-            masters = t->friends.All().data();
+            if (i < atkTimerList.size()) atkTimerList[i] = 0;
+            ++i;
         }
     }
+    // Every friend from i on, in order. The inner walk stops at a friend
+    // whose entry is missing or whose timer has run out; the lists are read
+    // again after either, since a fresh entry or an attack may change them.
+    for (;;) {
+        const size_t n = std::min(atkTimerList.size(), t->friends.Size());
+        const size_t stop = std::min(n, sd.friendDataList.size());
+        const auto* entries = sd.friendDataList.data();
+        float* timers = atkTimerList.data();
+        const FriendMaster* masters = t->friends.All().data();
+        // One pointer walks the entries; the index is worked out for an attacker only.
+        const auto* e = entries + std::min(i, stop);
+        for (const auto* end = entries + stop; e != end; ++e) {
+            if (!*e) [[unlikely]] break;
+            if (!Attacks(**e)) continue;
+            const auto k = static_cast<size_t>(e - entries);
+            timers[k] += dt;
+            if (timers[k] >= masters[k].Speed) [[unlikely]] break;
+        }
+        i = std::max(i, static_cast<size_t>(e - entries));
+        if (i >= n) return;
+        if (i >= stop || !entries[i]) {
+            Item(sd.friendDataList, static_cast<int>(i));  // a damaged record's gap starts fresh, unhired
+            continue;
+        }
+        FriendAttack(static_cast<int>(i));
+        if (i < atkTimerList.size()) atkTimerList[i] = 0;
+        ++i;
+    }
+}
+
+void Characters::ListAttackers(size_t count) {
+    const auto& list = Record().friendDataList;
+    attackers_.clear();
+    entriesSeen_.clear();
+    attackersListed_ = false;
+    // A gap is filled by the walk over every friend, which then lists afresh.
+    if (count > list.size()) return;
+    for (size_t k = 0; k < count; ++k) {
+        if (!list[k]) return;
+        if (Attacks(*list[k])) attackers_.push_back(k);
+    }
+    const auto* bytes = reinterpret_cast<const std::byte*>(list.data());
+    entriesSeen_.assign(bytes, bytes + count * sizeof(list[0]));
+    attackersListed_ = true;
 }
 
 }  // namespace qv

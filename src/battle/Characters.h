@@ -5,6 +5,7 @@
 // damage and cost are rebuilt from the level at every start by repeating the
 // growth rule once per level (geometric, with larger steps at every tenth and
 // hundredth level, raised by the number of reincarnations).
+#include <cstddef>
 #include <vector>
 
 #include "battle/BattleState.h"
@@ -70,9 +71,17 @@ public:
     static int TenseiTerm();
 
 private:
+    // Lists the friends among the first `count` entries that attack and
+    // keeps those entries' bytes to tell when the list goes stale; lists
+    // nothing when an entry is missing.
+    void ListAttackers(size_t count);
     void Check(LevelUpContent& out, int savedLevel, const DamageSet& latestGold, const DamageSet& damage, float e,
                float g) const;
     const FriendMaster* Friend(int num) const;
+
+    std::vector<size_t> attackers_;       // ascending
+    std::vector<std::byte> entriesSeen_;  // the friend entries as attackers_ was listed
+    bool attackersListed_ = false;
 };
 
 }  // namespace qv

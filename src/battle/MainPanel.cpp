@@ -37,9 +37,10 @@ rules::SkillsInUse SkillsNow() {
     rules::SkillsInUse s;
     const SkillMaster* sm = Skills();
     if (!sm) return s;
-    for (int n = 0; n < 6; ++n) {
-        s.on[static_cast<size_t>(n)] = sm->IsUsing(n);
-        s.power[static_cast<size_t>(n)] = sm->Power(n);
+    const size_t n = std::min(s.on.size(), sm->skillList.size());
+    for (size_t k = 0; k < n; ++k) {
+        s.on[k] = sm->skillList[k].isUsing;
+        s.power[k] = sm->skillList[k].skillPower;
     }
     return s;
 }
@@ -352,8 +353,8 @@ void MainPanel::Update(float dt) {
 
 bool MainPanel::ZokuseiCheck(int zNum) const { return isAreaBossBattle && zNum == 1; }
 
-bool MainPanel::HealsFrom(int zokusei) const {
-    return rules::Heals(areaBossZokuseiList, isAreaBossBattle, SkillsNow(), zokusei);
+bool MainPanel::HealsFrom(int zokusei, const rules::SkillsInUse& skills) const {
+    return rules::Heals(areaBossZokuseiList, isAreaBossBattle, skills, zokusei);
 }
 
 void MainPanel::UpdateHpBar() {
@@ -390,7 +391,7 @@ void MainPanel::TapDamage() {
     in.opponentGold = addGold;
     if (isTapEnable) {
         in.heroDamage = Canvas() && Canvas()->characters ? Canvas()->characters->CalcHeroDamage() : DamageSet{};
-        in.heals = HealsFrom(5);
+        in.heals = HealsFrom(5, in.skills);
     }
     const rules::TapOutcome out = rules::Tap(sd, in, TotalsNow(), d, maxD, rnd);
     if (out.crystalGift) {
@@ -442,9 +443,9 @@ void MainPanel::FriendDamage(int friendNum) {
     CommonCanvas* cc = Canvas();
     const FriendMaster* f = cc ? cc->friendMasterTable.Find(friendNum) : nullptr;
     if (!f || !cc->characters) return;
-    const bool heals = HealsFrom(f->ZokuseiNumber);
-    const rules::FriendHit hit =
-        rules::FriendHitOn(cc->characters->CalcFriendDamage(friendNum), SkillsNow(), heals, d, maxD);
+    const rules::SkillsInUse skills = SkillsNow();
+    const bool heals = HealsFrom(f->ZokuseiNumber, skills);
+    const rules::FriendHit hit = rules::FriendHitOn(cc->characters->CalcFriendDamage(friendNum), skills, heals, d, maxD);
     const Color color = hit.healed ? heelColor : damageColor;
     if (!hit.healed) battle::PlayOtherSE(0);
     UpdateHpBar();
@@ -545,9 +546,11 @@ constexpr float kTextGap = 6;     // between two floating numbers
 constexpr float kFriendSpreadX = 220, kFriendSpreadY = 180;  // the friend numbers' random spread
 
 // Takes a number from the pool and shows it; nothing when the pool is full.
-// outline null keeps the template's outline colour.
+// outline null keeps the template's outline colour. The placement of the
+// number's parent, which placing the number leaves as it was, goes to
+// parentWorldOut when given.
 DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amount, const Color* outline,
-                           Vec2 scale) {
+                           Vec2 scale, Transform* parentWorldOut = nullptr) {
     DamageTextObject* t = pool ? pool->GetInstance() : nullptr;
     if (!t) return nullptr;
     t->SetText(amount);
@@ -556,6 +559,7 @@ DamageTextObject* ShowText(DamageTextPool* pool, Vec2 pos, std::string_view amou
     const Transform parentWorld = t->node().ParentWorldTransform();
     SetWorldPosition(t->node(), pos, parentWorld);
     KeepOnScreen(t->node(), kTextMargin, parentWorld);
+    if (parentWorldOut) *parentWorldOut = parentWorld;
     return t;
 }
 }  // namespace
@@ -571,13 +575,13 @@ void MainPanel::ShowCriticalDamageText(Vec2 pos, std::string_view amount, Color 
 // Offsets are drawn x first, then y; "up" on screen is -y in design pixels.
 // A full pool draws nothing, so the random numbers are drawn only for a shown text.
 void MainPanel::ShowFriendDamageText(Vec2 pos, std::string_view amount, Color c) {
-    DamageTextObject* t = ShowText(friendDamageTextPool, pos, amount, &c, {0.6f, 0.6f});
+    Transform parentWorld;  // nothing below moves the number's parent
+    DamageTextObject* t = ShowText(friendDamageTextPool, pos, amount, &c, {0.6f, 0.6f}, &parentWorld);
     if (!t) return;
     Random& rnd = engine().random();
     const float dx = rnd.Range(-kFriendSpreadX, kFriendSpreadX);
     const float dy = rnd.Range(0.0f, kFriendSpreadY);
     Node& placed = t->node();
-    const Transform parentWorld = placed.ParentWorldTransform();  // nothing below moves the parent
     SetWorldPosition(placed, {pos.x + dx, pos.y - dy}, parentWorld);
     KeepOnScreen(placed, kTextMargin, parentWorld);
     // Friends hit often and at once: a number that would run into another

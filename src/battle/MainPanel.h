@@ -124,7 +124,7 @@ private:
     void StartSetTapEnable();
     void SetStageIndex(int s);
     std::string StageText(int shown) const;
-    bool HealsFrom(int zokusei) const;
+    bool HealsFrom(int zokusei, const rules::SkillsInUse& skills) const;
     void UpdateHpBar();
     void SetEnemyScale(Vec2 s);
     void SetEnemySpriteTo(const Sprite& s);

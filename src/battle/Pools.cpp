@@ -1,7 +1,10 @@
 #include "battle/Pools.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "battle/BattleConfig.h"
@@ -54,62 +57,90 @@ std::optional<Vec2> FreeSpot(Vec2 want, Vec2 size, const std::vector<Rect>& take
     // coordinates nearest first and, for each, the y coordinates nearest
     // first, so it stops at the first free y of an x and at the first x
     // farther than the best centre found; only the rectangles across an x's
-    // column are tried against its centres.
-    struct Coordinate {
-        float value;
-        float squared;  // from the wanted coordinate
-        int order;      // among the candidates: want first, then by `taken`
-    };
-    thread_local std::vector<Coordinate> xs, ys;
-    thread_local std::vector<const Rect*> across;
-    xs.clear();
-    ys.clear();
+    // column are tried against its centres, and none when one of them spans
+    // every y there is to try.
+    //
+    // A coordinate's sort key is its squared distance from the wanted one
+    // above its order among the candidates: a square is never negative, so
+    // its bits order as the number does, and one integer comparison orders
+    // by distance and then by order.
+    const size_t most = 2 * taken.size() + 1;
+    thread_local std::vector<std::uint64_t> xKeys, yKeys;
+    thread_local std::vector<float> xValues, yValues;  // by order
+    thread_local std::vector<const Rect*> acrossBuffer;
+    if (xKeys.size() < most) {
+        for (auto* keys : {&xKeys, &yKeys}) keys->resize(most);
+        for (auto* values : {&xValues, &yValues}) values->resize(most);
+        acrossBuffer.resize(taken.size());
+    }
+    std::uint64_t* const xs = xKeys.data();
+    std::uint64_t* const ys = yKeys.data();
+    float* const xv = xValues.data();
+    float* const yv = yValues.data();
+    const Rect** const across = acrossBuffer.data();
+    size_t nx = 0, ny = 0;
     // A coordinate outside the area puts every centre it is part of outside it.
-    auto add = [](std::vector<Coordinate>& out, float v, float wanted, float lo, float hi) {
+    auto add = [](std::uint64_t* keys, float* values, size_t& count, float v, float wanted, float lo, float hi) {
         if (!(v >= lo && v <= hi)) return;
         const float d = v - wanted;
-        out.push_back({v, d * d, static_cast<int>(out.size())});
+        values[count] = v;
+        keys[count] = std::uint64_t{std::bit_cast<std::uint32_t>(d * d)} << 32 | count;
+        ++count;
     };
     const Vec2 half = size * 0.5f;
     const float right = area.x + area.w, bottom = area.y + area.h;
-    add(xs, want.x, want.x, area.x, right);
-    add(ys, want.y, want.y, area.y, bottom);
+    add(xs, xv, nx, want.x, want.x, area.x, right);
+    add(ys, yv, ny, want.y, want.y, area.y, bottom);
     for (const Rect& t : taken) {
-        add(xs, t.x - gap - half.x, want.x, area.x, right);
-        add(xs, t.x + t.w + gap + half.x, want.x, area.x, right);
-        add(ys, t.y - gap - half.y, want.y, area.y, bottom);
-        add(ys, t.y + t.h + gap + half.y, want.y, area.y, bottom);
+        add(xs, xv, nx, t.x - gap - half.x, want.x, area.x, right);
+        add(xs, xv, nx, t.x + t.w + gap + half.x, want.x, area.x, right);
+        add(ys, yv, ny, t.y - gap - half.y, want.y, area.y, bottom);
+        add(ys, yv, ny, t.y + t.h + gap + half.y, want.y, area.y, bottom);
     }
-    auto nearer = [](const Coordinate& a, const Coordinate& b) {
-        return a.squared < b.squared || (a.squared == b.squared && a.order < b.order);
-    };
-    std::sort(xs.begin(), xs.end(), nearer);
-    std::sort(ys.begin(), ys.end(), nearer);
-    // The same sides as freeAt's rectangle, split by axis.
+    if (ny == 0) return std::nullopt;
+    std::sort(xs, xs + nx);
+    std::sort(ys, ys + ny);
+    auto squared = [](std::uint64_t key) { return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32)); };
+    auto order = [](std::uint64_t key) { return static_cast<std::uint32_t>(key); };
+    // The same sides as freeAt's rectangle, split by axis. The tops of the
+    // rectangles tried grow with their centres, so one rectangle that meets
+    // the lowest and the highest top meets every one.
     const float w = size.x + 2 * gap, h = size.y + 2 * gap;
+    const auto [lowY, highY] = std::minmax_element(yv, yv + ny);
+    const float lowTop = *lowY - size.y * 0.5f - gap, highTop = *highY - size.y * 0.5f - gap;
     std::optional<Vec2> best;
     float bestDistance = 0;  // squared: only the order matters
-    int bestX = 0, bestY = 0;
-    for (const Coordinate& cx : xs) {
+    std::uint32_t bestX = 0, bestY = 0;
+    for (size_t a = 0; a < nx; ++a) {
+        const float xSquared = squared(xs[a]);
         // A distance never falls below its x part, so no later x comes nearer.
-        if (best && cx.squared > bestDistance) break;
-        const float left = cx.value - size.x * 0.5f - gap;
-        across.clear();
-        for (const Rect& t : taken)
-            if (left < t.x + t.w && t.x < left + w) across.push_back(&t);
-        for (const Coordinate& cy : ys) {
-            const float distance = cx.squared + cy.squared;
+        if (best && xSquared > bestDistance) break;
+        const std::uint32_t xOrder = order(xs[a]);
+        const float left = xv[xOrder] - size.x * 0.5f - gap;
+        size_t acrossCount = 0;
+        bool blocked = false;
+        for (const Rect& t : taken) {
+            if (!(left < t.x + t.w && t.x < left + w)) continue;
+            if (highTop < t.y + t.h && t.y < lowTop + h) {
+                blocked = true;
+                break;
+            }
+            across[acrossCount++] = &t;
+        }
+        if (blocked) continue;
+        for (size_t b = 0; b < ny; ++b) {
+            const float distance = xSquared + squared(ys[b]);
             if (best && distance > bestDistance) break;  // the rest of this column is farther
-            if (best && distance == bestDistance && (cx.order > bestX || (cx.order == bestX && cy.order > bestY)))
-                continue;
-            const float top = cy.value - size.y * 0.5f - gap;
-            const bool clear = std::none_of(across.begin(), across.end(),
+            const std::uint32_t yOrder = order(ys[b]);
+            if (best && distance == bestDistance && (xOrder > bestX || (xOrder == bestX && yOrder > bestY))) continue;
+            const float top = yv[yOrder] - size.y * 0.5f - gap;
+            const bool clear = std::none_of(across, across + acrossCount,
                                             [&](const Rect* t) { return top < t->y + t->h && t->y < top + h; });
             if (!clear) continue;
-            best = Vec2{cx.value, cy.value};
+            best = Vec2{xv[xOrder], yv[yOrder]};
             bestDistance = distance;
-            bestX = cx.order;
-            bestY = cy.order;
+            bestX = xOrder;
+            bestY = yOrder;
         }
     }
     return best;
@@ -154,10 +185,11 @@ void PoolMember::BeginMotion() {
     faded_.clear();
     if (motion.fadeStart >= 1) return;
     auto collect = [this](Node& x) {
-        if (x.image) faded_.push_back({&x.image->color, x.image->color.a});
+        auto fade = [this](Color& c) { faded_.push_back({&c, static_cast<float>(c.a), c.a}); };
+        if (x.image) fade(x.image->color);
         if (x.text) {
-            faded_.push_back({&x.text->color, x.text->color.a});
-            faded_.push_back({&x.text->outlineColor, x.text->outlineColor.a});
+            fade(x.text->color);
+            fade(x.text->outlineColor);
         }
     };
     collect(n);
@@ -184,8 +216,10 @@ void PoolMember::Update(float dt) {
     }
     lastFrame_ = frame;
     t_ += dt;
-    const float k = std::min(1.0f, t_ / motion.seconds);
-    if (k >= 1) {
+    // The fraction done, min(1, t / seconds): the motion ends where that is 1,
+    // which is wherever the quotient is not below 1.
+    const float k = t_ / motion.seconds;
+    if (!(k < 1)) {
         StopMotion();
         OnMotionEnd();
         return;
@@ -194,12 +228,12 @@ void PoolMember::Update(float dt) {
     const float e = motion.linear ? k : 1 - (1 - k) * (1 - k);
     n.pos = basePos_ + motion.move * e;
     float f = 1 + (motion.growTo - 1) * k;
-    if (motion.popSeconds > 0 && t_ < motion.popSeconds)
+    if (t_ < motion.popSeconds && motion.popSeconds > 0)  // the pop is over in most frames
         f *= motion.popFrom + (1 - motion.popFrom) * (t_ / motion.popSeconds);
     n.scale = baseScale_ * f;
     if (k > motion.fadeStart) {
         const float a = (1 - k) / (1 - motion.fadeStart);
-        for (auto& fd : faded_) fd.color->a = static_cast<std::uint8_t>(static_cast<float>(fd.alpha) * a);
+        for (auto& fd : faded_) fd.color->a = static_cast<std::uint8_t>(fd.from * a);
     }
 }
 
@@ -216,6 +250,24 @@ void DamageTextObject::SetColor(Color c) {
     if (t->text) t->text->outlineColor = c;
 }
 
+namespace {
+// Widths of a bold face in ems, by byte: the numbers of every hit are
+// measured again whenever another one is placed.
+constexpr std::array<float, 256> kEms = [] {
+    std::array<float, 256> ems{};
+    for (int ch = 0; ch < 256; ++ch) {
+        if (ch >= '0' && ch <= '9') ems[ch] = 0.58f;
+        else if (ch == '.' || ch == ',' || ch == ' ') ems[ch] = 0.28f;
+        else if (ch == 'M' || ch == 'W' || ch == 'm' || ch == 'w') ems[ch] = 0.86f;
+        else if (ch >= 'A' && ch <= 'Z') ems[ch] = 0.66f;
+        else if (ch >= 'a' && ch <= 'z') ems[ch] = 0.56f;
+        else if (ch >= 0x80) ems[ch] = 0.35f;  // part of a wider character
+        else ems[ch] = 0.6f;
+    }
+    return ems;
+}();
+}  // namespace
+
 Rect DamageTextObject::TextRect(const Transform& world) const {
     const Node* t = damageText ? damageText : &node();
     const Rect box = t == &node()             ? t->RectOf(world)
@@ -223,17 +275,8 @@ Rect DamageTextObject::TextRect(const Transform& world) const {
                                               : t->WorldRect();
     if (!t->text) return box;
     const TextWidget& w = *t->text;
-    // Widths of a bold face in ems, by kind of character.
     float ems = 0;
-    for (unsigned char ch : w.content) {
-        if (ch >= '0' && ch <= '9') ems += 0.58f;
-        else if (ch == '.' || ch == ',' || ch == ' ') ems += 0.28f;
-        else if (ch == 'M' || ch == 'W' || ch == 'm' || ch == 'w') ems += 0.86f;
-        else if (ch >= 'A' && ch <= 'Z') ems += 0.66f;
-        else if (ch >= 'a' && ch <= 'z') ems += 0.56f;
-        else if (ch >= 0x80) ems += 0.35f;  // part of a wider character
-        else ems += 0.6f;
-    }
+    for (unsigned char ch : w.content) ems += kEms[ch];
     const float scale = box.w / std::max(1.0f, t->size.x);
     const float size = static_cast<float>(w.fontSize) * scale;
     const float outline = static_cast<float>(w.outlineWidth) * scale;

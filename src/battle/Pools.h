@@ -68,7 +68,8 @@ protected:
 private:
     struct Faded {
         Color* color;
-        std::uint8_t alpha;
+        float from;          // alpha, as the fade multiplies it every frame
+        std::uint8_t alpha;  // put back at the end
     };
     void BeginMotion();
     bool running_ = false;

@@ -1,8 +1,11 @@
 // Hero and friend growth, friend attacks and the six skills, in a running battle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "BattleFixture.h"
 #include "battle/FriendImage.h"
@@ -176,6 +179,54 @@ TEST(FriendAttacks, ATimerOfOneAndAHalfSecondsDropsTheFrameBeyondIt) {
               DC::CalcTani(g.characters().CalcFriendDamage(0)).Str());
     g.Seconds(0.6);
     EXPECT_FALSE(g.Active("BattleCanvas/MainPanel/FriendBG/Friend0/DamageTextObject"));
+}
+
+TEST(FriendAttacks, TheTimersFollowTheRecordAsItStandsAtEachFrame) {
+    // Proves that the timers run for exactly the friends hired and switched
+    // on at each frame, however the record changed since the frame before:
+    // friends hired or switched off from outside, an emptied entry (filled
+    // again, unhired), a hit in the middle of the friends (the ones after it
+    // still run that frame), and every friend let go at once.
+    BattleGame g("friendtimers");
+    g.EnterBattle();
+    auto& friends = g.cc().friendMasterTable.All();
+    for (FriendMaster& f : friends) f.Speed = 1000;  // nobody hits unless a case says so
+    MainPanel& p = g.panel();
+    p.maxD = p.d = DamageSet(20, 1);
+    auto& list = g.save().friendDataList;
+    std::vector<float>& timers = g.characters().atkTimerList;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<size_t> running, hitting;
+    };
+    const Case cases[] = {
+        {"none hired", [] {}, {}, {}},
+        {"two hired", [&] { list[0]->friendLevel = 1, list[3]->friendLevel = 2; }, {0, 3}, {}},
+        {"the same again", [] {}, {0, 3}, {}},
+        {"one switched off", [&] { list[0]->isEnableBoolInt = 1; }, {3}, {}},
+        {"an entry emptied", [&] { list[3].reset(); }, {}, {}},
+        {"both back, the first hits",
+         [&] {
+             list[0]->isEnableBoolInt = 0;
+             list[3]->friendLevel = 1;
+             timers[0] = friends[0].Speed;
+         },
+         {3}, {0}},
+        {"all let go", [&] { for (auto& e : list) e->friendLevel = 0; }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const std::vector<float> before = timers;
+        g.Frames(1);
+        for (size_t k = 0; k < friends.size(); ++k) {
+            const bool runs = std::ranges::count(c.running, k) != 0, hits = std::ranges::count(c.hitting, k) != 0;
+            if (hits) EXPECT_EQ(timers[k], 0.0f) << c.what << ", friend " << k;
+            else if (runs) EXPECT_EQ(timers[k], before[k] + kDt) << c.what << ", friend " << k;
+            else EXPECT_EQ(timers[k], before[k]) << c.what << ", friend " << k;
+        }
+        ASSERT_TRUE(list[3].has_value()) << c.what;
+    }
 }
 
 TEST(Skills, ThirtySecondsActingThenThreeHundredCoolingAlsoAcrossARestart) {

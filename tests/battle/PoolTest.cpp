@@ -215,9 +215,10 @@ std::optional<Vec2> FreeSpotByEveryPair(Vec2 want, Vec2 size, const std::vector<
 
 TEST(FloatingNumbers, TheFreeSpotIsTheNearestFreeCentreWithTiesToTheEarliestRectangle) {
     // Proves FreeSpot's choice against trying every pair: crowds of random
-    // rectangles and crowds on a grid (where many centres are equally near,
-    // so the tie rule decides), an area too small for any free centre, and an
-    // empty crowd.
+    // rectangles, some with columns from the top of the screen to the bottom
+    // (as the tap numbers take), and crowds on a grid (where many centres
+    // are equally near, so the tie rule decides), an area too small for any
+    // free centre, and an empty crowd.
     Random rnd(11);
     const Vec2 size{120, 40};
     const Rect area{100, 200, 440, 180};
@@ -230,6 +231,8 @@ TEST(FloatingNumbers, TheFreeSpotIsTheNearestFreeCentreWithTiesToTheEarliestRect
             if (grid)
                 taken.push_back({100.0f + 60.0f * static_cast<float>(rnd.Range(0, 8)),
                                  200.0f + 30.0f * static_cast<float>(rnd.Range(0, 6)), 60, 30});
+            else if (round % 4 == 0 && i % 4 == 0)
+                taken.push_back({rnd.Range(0.0f, 640.0f), 0, rnd.Range(10.0f, 120.0f), kDesignHeight});
             else
                 taken.push_back({rnd.Range(0.0f, 640.0f), rnd.Range(100.0f, 500.0f), rnd.Range(10.0f, 200.0f),
                                  rnd.Range(10.0f, 60.0f)});
