@@ -48,18 +48,19 @@ void Engine::List(Component& c) {
         it->off = false;
         return;
     }
+    const UpdateSlot slot{c.seq_, &c, false, false};
     if (inUpdate_) {
         // Behind the loop's slot it moves the loop on by one; a component
         // added during the loop goes last, behind the loop's end.
         std::size_t loopAt = static_cast<std::size_t>(updateAt_ - updating_.data());
         if (static_cast<std::size_t>(it - updating_.begin()) <= loopAt) ++loopAt;
         if (c.seq_ < updateLimit_) ++updateEnd_;
-        updating_.insert(it, UpdateSlot{c.seq_, &c, false});
+        updating_.insert(it, slot);
         updateAt_ = updating_.data() + loopAt;
         slotsMoved_ = true;
         return;
     }
-    updating_.insert(it, UpdateSlot{c.seq_, &c, false});
+    updating_.insert(it, slot);
 }
 
 void Engine::Unlist(Component& c, bool gone) {
@@ -68,8 +69,9 @@ void Engine::Unlist(Component& c, bool gone) {
     auto it = std::lower_bound(updating_.begin(), updating_.end(), c.seq_,
                                [](const UpdateSlot& s, std::uint64_t seq) { return s.seq < seq; });
     if (it == updating_.end() || it->seq != c.seq_) return;
+    it->c = &offSlot_;
     it->off = true;
-    if (gone) it->c = nullptr;
+    it->gone = it->gone || gone;
     updatingDirty_ = true;
 }
 
@@ -147,17 +149,19 @@ void Engine::RefreshHitList() const {
     // Unchanged shape and top-level order: the list stands. The tops' order
     // is asked of their sortOrder alone, which may change at any time; the
     // rest of the draw list follows from the shape.
-    if (hitShape_ == shapeVersion_ && hitOrders_.size() == hitTops_.size()) {
+    if (hitShape_ == shapeVersion_) {
         bool same = true;
-        for (std::size_t i = 0; i < hitTops_.size() && same; ++i) same = hitTops_[i]->sortOrder == hitOrders_[i];
+        for (const HitTop& t : hitTops_) same &= t.node->sortOrder == t.order;
         if (same) return;
     }
     FillDrawList(hitList_);
-    hitOrders_.clear();
-    for (const Node* top : hitList_) hitOrders_.push_back(top->sortOrder);
-    if (hitShape_ == shapeVersion_ && hitList_ == hitTops_) return;
+    const bool sameTops = hitShape_ == shapeVersion_ && hitList_.size() == hitTops_.size() &&
+                          std::equal(hitList_.begin(), hitList_.end(), hitTops_.begin(),
+                                     [](const Node* n, const HitTop& t) { return n == t.node; });
+    hitTops_.clear();
+    for (Node* top : hitList_) hitTops_.push_back({top, top->sortOrder});
+    if (sameTops) return;
     hitShape_ = shapeVersion_;
-    hitTops_ = hitList_;
     hitEntries_.clear();
     // Pre-order is draw order; a subtree with nothing that takes a touch or
     // may take the wheel cannot be hit and is left out.
@@ -185,31 +189,35 @@ void Engine::RefreshHitList() const {
 template <class Target> Node* Engine::TopmostListed(Vec2 pos, const Target& target) const {
     RefreshHitList();
     hitWorld_.resize(hitEntries_.size());
+    // Held in locals: the stores into the world transforms would otherwise
+    // make the compiler read the vectors' bounds again at every entry.
+    const HitEntry* const entries = hitEntries_.data();
+    const std::size_t count = hitEntries_.size();
+    Transform* const worlds = hitWorld_.data();
     // The last node in draw order for which target holds at pos is the topmost.
     Node* hit = nullptr;
     Vec2 p = pos;
-    for (std::size_t i = 0; i < hitEntries_.size();) {
-        const HitEntry& e = hitEntries_[i];
+    for (std::size_t i = 0; i < count;) {
+        const HitEntry& e = entries[i];
         Node& n = *e.node;
-        const std::size_t end = static_cast<std::size_t>(e.end);
         if (!n.ActiveSelf() || n.IsDestroyed()) {
-            i = end;
+            i = static_cast<std::size_t>(e.end);
             continue;
         }
         Transform parentWorld;
-        if (e.parent < 0) {
+        if (e.parent < 0) [[unlikely]] {
             p = n.worldSpace ? camera_.ScreenToWorld(pos) : pos;
             if (const Node* up = n.parent()) parentWorld = up->WorldTransform();
         } else {
-            parentWorld = hitWorld_[static_cast<std::size_t>(e.parent)];
+            parentWorld = worlds[e.parent];
         }
         const Transform world = n.TransformUnder(parentWorld);
-        hitWorld_[i] = world;
-        if (n.clipChildren && !n.RectOf(world).Contains(p)) {
-            i = end;  // nothing of it is drawn there
+        worlds[i] = world;
+        if (n.clipChildren && !n.RectHolds(world, p)) {
+            i = static_cast<std::size_t>(e.end);  // nothing of it is drawn there
             continue;
         }
-        if (target(n) && n.RectOf(world).Contains(p)) hit = &n;
+        if (target(n) && n.RectHolds(world, p)) hit = &n;
         ++i;
     }
     return hit;
@@ -349,10 +357,10 @@ void Engine::UpdateComponents(float dt) {
         end = updating_.data() + updateEnd_;
     };
     for (; at < end; ++at) {
-        if (at->off) continue;  // hidden, destroyed or gone since the frame began
         Component* c = at->c;
         updateAt_ = at;
-        if (!c->started_ || c->noUpdate_) [[unlikely]] {
+        if (!c->ready_) [[unlikely]] {
+            if (at->off) continue;  // hidden, destroyed or gone since the frame began
             if (c->started_) {
                 // Nothing to update, ever: it leaves the list for good, or
                 // stays for its physics steps alone.
@@ -361,9 +369,10 @@ void Engine::UpdateComponents(float dt) {
                 continue;
             }
             c->started_ = true;
+            c->ready_ = !c->noUpdate_;
             c->Start();
             if (slotsMoved_) reload();
-            if (!at->c) continue;  // freed by its own start
+            if (at->gone) continue;  // freed by its own start
         }
         c->Update(dt);
         if (!c->noFixedUpdate_) active_.push_back(c);

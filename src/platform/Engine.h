@@ -212,8 +212,11 @@ private:
     // The topmost listed node for which target holds at pos.
     template <class Target> Node* TopmostListed(Vec2 pos, const Target& target) const;
     mutable std::vector<HitEntry> hitEntries_;
-    mutable std::vector<Node*> hitTops_;
-    mutable std::vector<int> hitOrders_;  // the tops' sortOrder when the list was checked
+    struct HitTop {
+        Node* node;
+        int order;  // its sortOrder when the list was checked
+    };
+    mutable std::vector<HitTop> hitTops_;
     mutable std::uint64_t hitShape_ = ~std::uint64_t{0};
     mutable std::vector<Transform> hitWorld_;  // world transforms of the last hit test, by entry
     Node* focusedInput_ = nullptr;
@@ -225,9 +228,15 @@ private:
     // so the list may change while the update loop walks it.
     struct UpdateSlot {
         std::uint64_t seq;
-        Component* c;  // nullptr: unregistered
+        // While the slot is off, offSlot_: the loop then asks one flag of
+        // every slot, its component's ready_, and finds the off ones among
+        // the few that are not ready.
+        Component* c;
         bool off;
+        bool gone;  // unregistered
     };
+    struct OffSlot final : Component {};
+    OffSlot offSlot_;
     void List(Component& c);
     void Unlist(Component& c, bool gone);
     std::vector<UpdateSlot> updating_;

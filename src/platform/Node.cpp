@@ -7,7 +7,10 @@
 namespace qv {
 
 Component::~Component() = default;
-void Component::Update(float /*dt*/) { noUpdate_ = true; }
+void Component::Update(float /*dt*/) {
+    noUpdate_ = true;
+    ready_ = false;
+}
 void Component::FixedUpdate(float /*dt*/) { noFixedUpdate_ = true; }
 void Component::Sleep() { engine().SetAsleep(*this, true); }
 void Component::Wake() { engine().SetAsleep(*this, false); }

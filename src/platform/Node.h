@@ -17,6 +17,11 @@
 
 #include "platform/Math.h"
 
+#if defined(__SSE2__)
+#include <cstring>
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 class Engine;
@@ -82,6 +87,30 @@ struct Transform {
     Vec2 Apply(Vec2 p) const { return offset + p * scale; }
 };
 
+#if defined(__SSE2__)
+// Pairs and transforms in the low lanes of a register, the rest zero.
+namespace simd {
+inline __m128 Load(Vec2 v) {
+    double d;
+    std::memcpy(&d, &v, sizeof d);
+    return _mm_castpd_ps(_mm_set_sd(d));
+}
+inline __m128 Load(const Transform& t) {
+    float f[4];
+    std::memcpy(f, &t, sizeof f);
+    return _mm_loadu_ps(f);
+}
+inline Transform Store(__m128 v) {
+    static_assert(sizeof(Transform) == 4 * sizeof(float));
+    float f[4];
+    _mm_storeu_ps(f, v);
+    Transform t;
+    std::memcpy(&t, f, sizeof t);
+    return t;
+}
+}  // namespace simd
+#endif
+
 // Behaviour attached to a node. The engine calls Start once before the first
 // Update, Update once per frame while the node is active in the hierarchy,
 // FixedUpdate once per physics step, and OnDestroy when the node is swept.
@@ -130,6 +159,9 @@ private:
     std::uint64_t seq_ = 0;  // registration order: the order of updates
     bool listed_ = false;    // in the engine's list of components to update
     bool started_ = false;
+    // Started and with an update of its own: the update loop calls it with
+    // no other question (the few others take the loop's slower path).
+    bool ready_ = false;
     bool dead_ = false;
     bool noUpdate_ = false;
     bool noFixedUpdate_ = false;
@@ -216,14 +248,45 @@ public:
     // hit test) pass these down instead of climbing to the root at every node.
     Transform TransformUnder(const Transform& parentWorld) const {
         // Local point p maps to: pos + size/2 + scale * (p - size/2), in the parent's space.
+#if defined(__SSE2__)
+        // The scalar steps below two lanes at a time: each lane makes the
+        // same operations on the same operands in the same order, so the
+        // result is the same to the bit (the hit test and the pools make
+        // thousands of these a second).
+        using namespace simd;
+        const __m128 parent = Load(parentWorld);
+        const __m128 parentScale = _mm_movehl_ps(parent, parent);
+        const __m128 half = _mm_mul_ps(Load(size), _mm_set1_ps(0.5f));
+        const __m128 s = Load(scale);
+        const __m128 offset = _mm_sub_ps(_mm_add_ps(Load(pos), half), _mm_mul_ps(half, s));
+        return Store(_mm_movelh_ps(_mm_add_ps(parent, _mm_mul_ps(offset, parentScale)), _mm_mul_ps(parentScale, s)));
+#else
         const Vec2 half = size * 0.5f;
         const Transform local{pos + half - half * scale, scale};
         return {parentWorld.Apply(local.offset), parentWorld.scale * local.scale};
+#endif
     }
     Rect RectOf(const Transform& t) const {
         const Vec2 a = t.Apply({0, 0});
         const Vec2 b = t.Apply(size);
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    // RectOf(t).Contains(p), to the same bit, without making the rectangle.
+    bool RectHolds(const Transform& t, Vec2 p) const {
+#if defined(__SSE2__)
+        using namespace simd;
+        const __m128 world = Load(t);
+        const __m128 scale = _mm_movehl_ps(world, world);
+        const __m128 a = _mm_add_ps(world, _mm_mul_ps(_mm_setzero_ps(), scale));
+        const __m128 b = _mm_add_ps(world, _mm_mul_ps(Load(size), scale));
+        const __m128 corner = _mm_min_ps(b, a);  // std::min(a, b) is (b < a) ? b : a
+        const __m128 extent = _mm_and_ps(_mm_sub_ps(b, a), _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+        const __m128 q = Load(p);
+        const __m128 in = _mm_and_ps(_mm_cmpge_ps(q, corner), _mm_cmplt_ps(q, _mm_add_ps(corner, extent)));
+        return (_mm_movemask_ps(in) & 3) == 3;
+#else
+        return RectOf(t).Contains(p);
+#endif
     }
 
     template <class T, class... A> T& AddComponent(A&&... args) {

@@ -3,8 +3,13 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +76,54 @@ TEST(Node, ScaleAboutCentreCarriesChildren) {
     Rect ok = f.engine.Find("Popup/Panel/Ok")->WorldRect();
     EXPECT_FLOAT_EQ(ok.x, 300 + 100 * 0.5f);
     EXPECT_FLOAT_EQ(ok.w, 100);
+}
+
+TEST(Node, TransformsAndRectanglesAreTheScalarStepsToTheBit) {
+    // The transform and the rectangle test may be computed several lanes at
+    // a time; what is hit and drawn must not move by one rounding for it,
+    // also for fractions, flips, zeros of either sign, overflow and NaN.
+    // The reference makes each step alone (volatile: no fused steps).
+    auto reference = [](const Node& n, const Transform& parent) {
+        volatile float hx = n.size.x * 0.5f, hy = n.size.y * 0.5f;
+        volatile float ax = n.pos.x + hx, ay = n.pos.y + hy;
+        volatile float bx = hx * n.scale.x, by = hy * n.scale.y;
+        volatile float lx = ax - bx, ly = ay - by;
+        volatile float mx = lx * parent.scale.x, my = ly * parent.scale.y;
+        return Transform{{parent.offset.x + mx, parent.offset.y + my},
+                         {parent.scale.x * n.scale.x, parent.scale.y * n.scale.y}};
+    };
+    auto bits = [](const Transform& t) {
+        std::array<std::uint32_t, 4> b;
+        std::memcpy(b.data(), &t, sizeof b);
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vec2 pos, size, scale;
+        Transform parent;
+    };
+    const Case cases[] = {
+        {{10, 20}, {300, 80}, {1, 1}, {}},
+        {{-270.422791f, 0.7f}, {-945.224792f, 33.3f}, {0.206483603f, 1.9f}, {{12.5f, -3.25f}, {0.5f, 0.75f}}},
+        {{-0.f, 0}, {0, -0.f}, {-1, 1}, {{-0.f, -0.f}, {-2, 0.3f}}},
+        {{1e30f, -1e30f}, {3e38f, 1e-40f}, {1e10f, 0}, {{1e38f, 1}, {10, -0.f}}},
+        {{nan, 1}, {2, inf}, {1, nan}, {{inf, -inf}, {0, 1}}},
+    };
+    test::EngineFixture f;
+    Node& n = f.engine.scenes().Persistent().AddChild("n");
+    for (const Case& c : cases) {
+        n.pos = c.pos;
+        n.size = c.size;
+        n.scale = c.scale;
+        const Transform t = n.TransformUnder(c.parent);
+        EXPECT_EQ(bits(t), bits(reference(n, c.parent))) << c.pos.x << "," << c.scale.x;
+        // The rectangle test against the rectangle, on and around its edges.
+        const Rect r = n.RectOf(t);
+        for (float x : {r.x, r.x + r.w, std::nextafter(r.x + r.w, -inf), r.x - 1, 0.f})
+            for (float y : {r.y, r.y + r.h, std::nextafter(r.y, -inf), r.y + r.h * 0.5f, nan})
+                EXPECT_EQ(n.RectHolds(t, {x, y}), r.Contains({x, y})) << x << "," << y;
+    }
 }
 
 TEST(Node, PressesGoToTheTopmostTargetOnly) {
@@ -323,6 +376,12 @@ TEST(Node, UpdatesFollowActivityInTheHierarchyWhateverChangesIt) {
     // Shown ahead of the loop: updates in the same frame, in its place.
     a.during = [&] { hidden.SetActive(true); };
     EXPECT_EQ(frame(), (L{"a", "b:start", "b", "c"}));
+    // Hidden and shown again ahead of the loop: still in its place.
+    a.during = [&] {
+        c.node().SetActive(false);
+        c.node().SetActive(true);
+    };
+    EXPECT_EQ(frame(), (L{"a", "b", "c"}));
     // Hidden ahead of the loop: skipped from then on.
     a.during = [&] { c.node().SetActive(false); };
     EXPECT_EQ(frame(), (L{"a", "b"}));
@@ -352,6 +411,19 @@ TEST(Node, UpdatesFollowActivityInTheHierarchyWhateverChangesIt) {
     EXPECT_EQ(frame(), (L{"a", "b", "c", "d", "e:start", "e"}));
     b.during = [&] { hidden.Destroy(); };
     EXPECT_EQ(frame(), (L{"a", "b", "c", "e"}));
+    EXPECT_EQ(frame(), (L{"a", "c", "e"}));
+
+    // One that hides its own node in its start still has that frame's
+    // update, and none after.
+    struct HidesItself : Logger {
+        using Logger::Logger;
+        void Start() override {
+            Logger::Start();
+            node().SetActive(false);
+        }
+    };
+    shelf.AddChild("h").AddComponent<HidesItself>(&log, "h");
+    EXPECT_EQ(frame(), (L{"a", "c", "e", "h:start", "h"}));
     EXPECT_EQ(frame(), (L{"a", "c", "e"}));
 }
 
