@@ -97,6 +97,24 @@ void BM_SaveFullRecordToFileStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFullRecordToFileStore)->Unit(benchmark::kMicrosecond);
 
+// The frame's share of an end-of-frame save, as the game asks for one: the
+// record is copied and handed to the store, whose writer thread makes the
+// text and writes it beside the frames (saves asked for faster than the disk
+// takes them are merged there).
+void BM_EndOfFrameSaveFullRecord(benchmark::State& state) {
+    const char* env = std::getenv("QV_BENCH_DIR");
+    const bench::ScratchDir dir("frame-save", env ? std::filesystem::path(env) : std::filesystem::temp_directory_path());
+    ModelState game;
+    FilePreferenceStore store(dir.path(), StoreWrites::OnWriterThread);
+    SaveData::Bind(&store, SaveTiming::EndOfFrame);
+    SaveData::Instance() = FullRecord();
+    for (auto _ : state) {
+        SaveData::Instance().Save();
+        benchmark::DoNotOptimize(SaveData::FlushRequested());
+    }
+}  // the store's last write and its writer's join stay out of the time
+BENCHMARK(BM_EndOfFrameSaveFullRecord)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadAllTables(benchmark::State& state) {
     FileResources res(DefaultResourceRoots());
     for (auto _ : state) {
