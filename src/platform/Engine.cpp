@@ -162,20 +162,43 @@ void Engine::RefreshHitList() const {
     for (Node* top : hitList_) hitTops_.push_back({top, top->sortOrder});
     if (sameTops) return;
     hitShape_ = shapeVersion_;
+    hitPrev_.swap(hitEntries_);
     hitEntries_.clear();
+    const std::vector<HitEntry>& prev = hitPrev_;
     // Pre-order is draw order; a subtree with nothing that takes a touch or
-    // may take the wheel cannot be hit and is left out.
+    // may take the wheel cannot be hit and is left out. Where the shape did
+    // not change since the last list (no mark on the node), that list's
+    // entries for the subtree stand, and a subtree it left out is left out
+    // again: the walk goes down the marked ways and looks only at the
+    // children along them. `was` is the node's entry in the last list, if
+    // it had one there and was found on the way.
     auto listed = [](const Node& n) { return TakesTouch(n) || n.MayTakeWheel(); };
-    auto flatten = [this, &listed](auto& self, Node& n, int parent) -> bool {
+    auto flatten = [this, &listed, &prev](auto& self, Node& n, int parent, int was) -> bool {
         const int at = static_cast<int>(hitEntries_.size());
+        if (!n.hitStale_ && was >= 0) {
+            const int shift = at - was;
+            const auto from = prev.begin() + was, to = prev.begin() + prev[static_cast<std::size_t>(was)].end;
+            for (auto e = from; e != to; ++e) hitEntries_.push_back({e->node, e->parent + shift, e->end + shift});
+            hitEntries_[static_cast<std::size_t>(at)].parent = parent;
+            return true;
+        }
         hitEntries_.push_back({&n, parent, 0});
         bool any = listed(n);
+        // The last list's entries for the children, in their order then.
+        int k = was >= 0 ? was + 1 : 0;
+        const int kEnd = was >= 0 ? prev[static_cast<std::size_t>(was)].end : 0;
         for (const auto& c : n.children()) {
-            // Most nodes are leaves that take nothing (texts, pictures): passed
-            // over without a call.
-            if (c->children().empty() && !listed(*c)) continue;
-            any = self(self, *c, at) || any;
+            int childWas = -1;
+            if (k < kEnd && prev[static_cast<std::size_t>(k)].node == c.get()) {
+                childWas = k;
+                k = prev[static_cast<std::size_t>(k)].end;
+            } else if (!c->hitStale_ && c->hitNone_) {
+                continue;  // unchanged, and nothing in it was found to take anything
+            }
+            any = self(self, *c, at, childWas) || any;
         }
+        n.hitStale_ = false;
+        n.hitNone_ = !any;
         if (!any) {
             hitEntries_.resize(static_cast<std::size_t>(at));
             return false;
@@ -183,7 +206,18 @@ void Engine::RefreshHitList() const {
         hitEntries_[static_cast<std::size_t>(at)].end = static_cast<int>(hitEntries_.size());
         return true;
     };
-    for (Node* top : hitList_) flatten(flatten, *top, -1);
+    // The last list's top-level entries, in their order then.
+    std::size_t k = 0;
+    for (Node* top : hitList_) {
+        int was = -1;
+        if (k < prev.size() && prev[k].node == top) {
+            was = static_cast<int>(k);
+            k = static_cast<std::size_t>(prev[k].end);
+        } else if (!top->hitStale_ && top->hitNone_) {
+            continue;
+        }
+        flatten(flatten, *top, -1, was);
+    }
 }
 
 template <class Target> Node* Engine::TopmostListed(Vec2 pos, const Target& target) const {

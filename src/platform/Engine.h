@@ -133,8 +133,10 @@ public:
     bool Press(Node& node);
     // The node a touch at pos would press (topmost button or raycast target).
     // The walk keeps a list of the nodes that take touches, made again when
-    // the tree changes shape (ShapeVersion): a button, raycast target or
-    // input given to a node counts from its build or the next such change.
+    // the tree changes shape (ShapeVersion) along the ways to the changes: a
+    // button, raycast target or input given to a node counts from its build
+    // or the next change of shape in its own subtree (a node added, freed,
+    // moved or reordered there).
     Node* HitTest(Vec2 pos) const;
     // The component a wheel turn at pos would go to (see PushWheel).
     WheelComponent* WheelTarget(Vec2 pos) const;
@@ -212,6 +214,7 @@ private:
     // The topmost listed node for which target holds at pos.
     template <class Target> Node* TopmostListed(Vec2 pos, const Target& target) const;
     mutable std::vector<HitEntry> hitEntries_;
+    mutable std::vector<HitEntry> hitPrev_;  // the list before, while the new one is made
     struct HitTop {
         Node* node;
         int order;  // its sortOrder when the list was checked

@@ -37,6 +37,7 @@ Node& Node::AddChild(std::string childName) {
     child->parent_ = this;
     child->live_ = live_;
     children_.push_back(std::move(child));
+    HitChanged();
     return *children_.back();
 }
 
@@ -48,8 +49,10 @@ void Node::SetParent(Node& newParent) {
     auto it = std::find_if(sibs.begin(), sibs.end(), [this](const auto& c) { return c.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     sibs.erase(it);
+    parent_->HitChanged();
     parent_ = &newParent;
     newParent.children_.push_back(std::move(self));
+    newParent.HitChanged();
     engine_->ShapeChanged();
     if (doomed_ || doomedBelow_)
         for (Node* p = parent_; p; p = p->parent_) p->doomedBelow_ = true;
@@ -87,6 +90,7 @@ void Node::SetSiblingIndex(int index) {
     auto self = std::move(sibs[from]);
     sibs.erase(sibs.begin() + from);
     sibs.insert(sibs.begin() + index, std::move(self));
+    parent_->HitChanged();
     engine_->ShapeChanged();
 }
 
@@ -140,6 +144,7 @@ void Node::SweepDestroyed() {
         if ((*it)->doomed_) {
             gone.push_back(std::move(*it));
             it = children_.erase(it);
+            HitChanged();
         } else {
             (*it)->SweepDestroyed();
             ++it;
@@ -167,6 +172,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     c->node_ = this;
     if (c->wheel_ && !wheelable_) {
         wheelable_ = true;
+        HitChanged();
         engine_->ShapeChanged();  // the hit list may now have to hold this node
     }
     engine_->RegisterComponent(c.get());

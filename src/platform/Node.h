@@ -312,7 +312,14 @@ public:
     void SweepDestroyed();
 
 private:
+    friend class Engine;  // the hit list's marks below
     void Attach(std::unique_ptr<Component> c);
+    // A change of shape at this node (a child added, freed or moved, the
+    // children reordered, a wheel taker attached): marks the way up to the
+    // root, so that the hit list looks again only along marked ways.
+    void HitChanged() {
+        for (Node* n = this; n && !n->hitStale_; n = n->parent_) n->hitStale_ = true;
+    }
     void MarkSubtree();
     // Sets live_ from the flags and the parent's liveness, and goes down only
     // where it changed.
@@ -327,6 +334,11 @@ private:
     bool doomed_ = false;
     bool doomedBelow_ = false;  // some descendant awaits the sweep
     bool wheelable_ = false;
+    // Kept by the engine's hit list: whether the subtree's shape changed
+    // since the list last looked at it (a marked node has marked ancestors),
+    // and what it found then, that nothing in it takes a touch or the wheel.
+    bool hitStale_ = true;
+    bool hitNone_ = false;
 };
 
 // Inline: the components ask for it in every update.

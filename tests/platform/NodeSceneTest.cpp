@@ -175,6 +175,74 @@ TEST(Node, PressesGoToTheTopmostTargetOnly) {
     EXPECT_EQ(ok, 2);
 }
 
+// The topmost node taking a touch at p, found by walking the whole tree in
+// draw order: what a hit list made afresh answers.
+Node* TopmostByWalk(const Engine& engine, Vec2 p) {
+    Node* hit = nullptr;
+    auto walk = [&](auto& self, Node& n) -> void {
+        if (!n.ActiveSelf() || n.IsDestroyed()) return;
+        const bool inside = n.WorldRect().Contains(p);
+        if (n.clipChildren && !inside) return;
+        if ((n.button || n.raycastTarget || n.input) && inside) hit = &n;
+        for (const auto& c : n.children()) self(self, *c);
+    };
+    for (Node* top : engine.DrawList()) walk(walk, *top);
+    return hit;
+}
+
+// The hit list is made again only along the ways to a change of shape; every
+// kind of change, in a part of the tree the last list held and in one it
+// left out, must answer as a walk of the whole tree does.
+TEST(Node, TheHitListMadeAlongTheChangesAnswersAsTheWholeTree) {
+    test::EngineFixture f;
+    Node& root = f.engine.scenes().Persistent();
+    auto box = [](Node& n, Vec2 pos, Vec2 size, bool button) -> Node& {
+        n.pos = pos;
+        n.size = size;
+        if (button) n.button = ButtonWidget{};
+        return n;
+    };
+    Node& menu = box(root.AddChild("Menu"), {0, 0}, {400, 400}, false);
+    Node& rowA = box(menu.AddChild("RowA"), {0, 0}, {400, 100}, false);
+    Node& buyA = box(rowA.AddChild("Buy"), {300, 0}, {100, 100}, true);
+    box(rowA.AddChild("Label"), {0, 0}, {300, 100}, false);
+    Node& rowB = box(menu.AddChild("RowB"), {0, 100}, {400, 100}, false);
+    box(rowB.AddChild("Buy"), {300, 0}, {100, 100}, true);
+    Node& pictures = box(root.AddChild("Pictures"), {0, 0}, {400, 400}, false);  // takes nothing
+    Node& frame = box(pictures.AddChild("Frame"), {0, 200}, {200, 200}, false);
+    box(frame.AddChild("Picture"), {0, 0}, {200, 200}, false);
+    Node* doomed = nullptr;
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing yet", [] {}},
+        {"a button in the part left out", [&] { box(frame.AddChild("Badge"), {50, 50}, {50, 50}, true); }},
+        {"a row added to a held part", [&] { doomed = &box(box(menu.AddChild("RowC"), {0, 200}, {400, 100}, false).AddChild("Buy"), {0, 0}, {100, 100}, true); }},
+        {"siblings reordered over each other", [&] {
+             rowB.pos = {0, 0};
+             rowB.SetSiblingIndex(0);
+         }},
+        {"a held subtree moved into the part left out", [&] { rowA.SetParent(frame); }},
+        {"a button freed", [&] {
+             doomed->Destroy();
+             f.Step();
+         }},
+        {"the tops' order changed", [&] { pictures.sortOrder = -1; }},
+        {"a held subtree moved back", [&] { rowA.SetParent(menu); }},
+        {"a clipping window around a held part", [&] {
+             menu.clipChildren = true;
+             menu.size = {400, 150};
+             box(menu.AddChild("Spacer"), {0, 0}, {1, 1}, false);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        for (float x = 25; x < 400; x += 50)
+            for (float y = 25; y < 400; y += 50)
+                ASSERT_EQ(f.engine.HitTest({x, y}), TopmostByWalk(f.engine, {x, y})) << what << " at " << x << "," << y;
+    }
+    EXPECT_EQ(f.engine.HitTest(buyA.WorldRect().Center()), &buyA);
+}
+
 TEST(Node, AClippingWindowAndTheWheel) {
     // A window that clips a button running past its bottom edge, and a
     // component on the window that takes the wheel while `takes` says so.
