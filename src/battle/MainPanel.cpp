@@ -37,10 +37,10 @@ rules::SkillsInUse SkillsNow() {
     rules::SkillsInUse s;
     const SkillMaster* sm = Skills();
     if (!sm) return s;
-    const size_t n = std::min(s.on.size(), sm->skillList.size());
-    for (size_t k = 0; k < n; ++k) {
-        s.on[k] = sm->skillList[k].isUsing;
-        s.power[k] = sm->skillList[k].skillPower;
+    const int n = static_cast<int>(std::min(s.on.size(), sm->skillList.size()));
+    for (int k = 0; k < n; ++k) {
+        s.on[static_cast<size_t>(k)] = sm->IsUsing(k);
+        s.power[static_cast<size_t>(k)] = sm->Power(k);
     }
     return s;
 }

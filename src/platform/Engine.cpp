@@ -170,10 +170,18 @@ void Engine::RefreshHitList() const {
     // not change since the last list (no mark on the node), that list's
     // entries for the subtree stand, and a subtree it left out is left out
     // again: the walk goes down the marked ways and looks only at the
-    // children along them. `was` is the node's entry in the last list, if
-    // it had one there and was found on the way.
+    // children along them.
     auto listed = [](const Node& n) { return TakesTouch(n) || n.MayTakeWheel(); };
-    auto flatten = [this, &listed, &prev](auto& self, Node& n, int parent, int was) -> bool {
+    // n's subtree under the entry `parent`; [k, kEnd) are the last list's
+    // entries for n and the siblings after it, in their order then.
+    auto flatten = [this, &listed, &prev](auto& self, Node& n, int parent, int& k, int kEnd) -> bool {
+        int was = -1;
+        if (k < kEnd && prev[static_cast<std::size_t>(k)].node == &n) {
+            was = k;
+            k = prev[static_cast<std::size_t>(k)].end;
+        } else if (!n.hitStale_ && n.hitNone_) {
+            return false;  // unchanged, and nothing in it was found to take anything
+        }
         const int at = static_cast<int>(hitEntries_.size());
         if (!n.hitStale_ && was >= 0) {
             const int shift = at - was;
@@ -184,19 +192,9 @@ void Engine::RefreshHitList() const {
         }
         hitEntries_.push_back({&n, parent, 0});
         bool any = listed(n);
-        // The last list's entries for the children, in their order then.
-        int k = was >= 0 ? was + 1 : 0;
-        const int kEnd = was >= 0 ? prev[static_cast<std::size_t>(was)].end : 0;
-        for (const auto& c : n.children()) {
-            int childWas = -1;
-            if (k < kEnd && prev[static_cast<std::size_t>(k)].node == c.get()) {
-                childWas = k;
-                k = prev[static_cast<std::size_t>(k)].end;
-            } else if (!c->hitStale_ && c->hitNone_) {
-                continue;  // unchanged, and nothing in it was found to take anything
-            }
-            any = self(self, *c, at, childWas) || any;
-        }
+        int childAt = was + 1;
+        const int childEnd = was >= 0 ? prev[static_cast<std::size_t>(was)].end : 0;
+        for (const auto& c : n.children()) any = self(self, *c, at, childAt, childEnd) || any;
         n.hitStale_ = false;
         n.hitNone_ = !any;
         if (!any) {
@@ -206,18 +204,8 @@ void Engine::RefreshHitList() const {
         hitEntries_[static_cast<std::size_t>(at)].end = static_cast<int>(hitEntries_.size());
         return true;
     };
-    // The last list's top-level entries, in their order then.
-    std::size_t k = 0;
-    for (Node* top : hitList_) {
-        int was = -1;
-        if (k < prev.size() && prev[k].node == top) {
-            was = static_cast<int>(k);
-            k = static_cast<std::size_t>(prev[k].end);
-        } else if (!top->hitStale_ && top->hitNone_) {
-            continue;
-        }
-        flatten(flatten, *top, -1, was);
-    }
+    int k = 0;
+    for (Node* top : hitList_) flatten(flatten, *top, -1, k, static_cast<int>(prev.size()));
 }
 
 template <class Target> Node* Engine::TopmostListed(Vec2 pos, const Target& target) const {
